@@ -1,0 +1,32 @@
+# Helpers that keep every target of ours on the same flags.
+
+add_library(vault_warnings INTERFACE)
+target_compile_options(vault_warnings INTERFACE -Wall -Wextra -Werror)
+
+# vault_library(NAME DIR DEPS...): one static library from every .cpp in DIR (not below it).
+function(vault_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    # A folder whose modules are all header-only so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vault_warnings)
+endfunction()
+
+# vault_test_suite(NAME DEPS...): one GoogleTest executable from every *_test.cpp in the
+# current folder, registered test by test with CTest.
+function(vault_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vault_test_support GTest::gmock GTest::gtest_main vault_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VAULT_TEST_VECTORS=${PROJECT_SOURCE_DIR}/tests/vectors")
+endfunction()

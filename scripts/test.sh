@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the README's test command and CI's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset default
+cmake --build --preset default
+ctest --preset default --output-on-failure

@@ -1,0 +1,192 @@
+#include "core/json.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include <rapidjson/error/en.h>
+
+#include "crypto/secure_memory.hpp"
+
+namespace vault::core {
+
+namespace {
+// Keeps the payload 16-byte aligned behind the size.
+constexpr std::size_t HEADER_BYTES = 16;
+
+std::size_t block_size(void* ptr) {
+  std::size_t size = 0;
+  std::memcpy(&size, static_cast<unsigned char*>(ptr) - HEADER_BYTES, sizeof size);
+  return size;
+}
+}  // namespace
+
+void* WipingJsonAllocator::Malloc(std::size_t size) {
+  if (size == 0) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + HEADER_BYTES));
+  if (block == nullptr) throw std::bad_alloc();
+  std::memcpy(block, &size, sizeof size);
+  return block + HEADER_BYTES;
+}
+
+void* WipingJsonAllocator::Realloc(void* original, std::size_t original_size, std::size_t new_size) {
+  if (original == nullptr) return Malloc(new_size);
+  if (new_size == 0) {
+    Free(original);
+    return nullptr;
+  }
+  // Never std::realloc: it may move the bytes and free the old block unwiped.
+  const std::size_t old_size = block_size(original);
+  if (new_size <= old_size) return original;
+  void* grown = Malloc(new_size);
+  std::memcpy(grown, original, original_size < old_size ? original_size : old_size);
+  Free(original);
+  return grown;
+}
+
+void WipingJsonAllocator::Free(void* ptr) {
+  if (ptr == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(ptr) - HEADER_BYTES;
+  const std::size_t size = block_size(ptr);
+  crypto::secure_wipe(block, size + HEADER_BYTES);
+  crypto::notify_release(block, size + HEADER_BYTES);
+  std::free(block);
+}
+
+JsonResult<JsonDocument> parse_json(std::string_view text) {
+  JsonDocument document;
+  constexpr unsigned FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(stream);
+  document.ParseStream<FLAGS, rapidjson::UTF8<>>(input);
+  if (document.HasParseError()) {
+    return json_fail(std::string("invalid JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
+                     " at offset " + std::to_string(document.GetErrorOffset()));
+  }
+  return document;
+}
+
+std::string json_type_name(const JsonValue& value) {
+  if (value.IsNull()) return "null";
+  if (value.IsBool()) return "a boolean";
+  if (value.IsString()) return "a string";
+  if (value.IsArray()) return "an array";
+  if (value.IsObject()) return "an object";
+  if (value.IsInt64() || value.IsUint64()) return "an integer";
+  return "a number";
+}
+
+std::string_view json_string_view(const JsonValue& value) noexcept {
+  return {value.GetString(), value.GetStringLength()};
+}
+
+std::string missing_member(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+std::string duplicate_member(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
+
+namespace {
+std::string wrong_type(std::string_view key, std::string_view expected, const JsonValue& value) {
+  return "invalid type for `" + std::string(key) + "`: " + json_type_name(value) + ", expected " +
+         std::string(expected);
+}
+}  // namespace
+
+JsonResult<JsonObject> JsonObject::open(const JsonValue& value) {
+  if (!value.IsObject()) return json_fail("invalid type: " + json_type_name(value) + ", expected an object");
+  const auto count = value.MemberCount();
+  if (count <= 16) {
+    for (auto a = value.MemberBegin(); a != value.MemberEnd(); ++a) {
+      for (auto b = value.MemberBegin(); b != a; ++b) {
+        if (json_string_view(a->name) == json_string_view(b->name)) {
+          return json_fail(duplicate_member(json_string_view(a->name)));
+        }
+      }
+    }
+  } else {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(count);
+    for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m) {
+      if (!seen.insert(json_string_view(m->name)).second) {
+        return json_fail(duplicate_member(json_string_view(m->name)));
+      }
+    }
+  }
+  return JsonObject(value);
+}
+
+const JsonValue* JsonObject::find(std::string_view key) const {
+  for (auto m = value_->MemberBegin(); m != value_->MemberEnd(); ++m) {
+    if (json_string_view(m->name) == key) return &m->value;
+  }
+  return nullptr;
+}
+
+JsonResult<SecretString> json_secret(const JsonValue& value, std::string_view key) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  return SecretString(json_string_view(value));
+}
+
+JsonResult<std::string> json_text(const JsonValue& value, std::string_view key) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  return std::string(json_string_view(value));
+}
+
+JsonResult<std::optional<SecretString>> json_optional_secret(const JsonValue& value, std::string_view key) {
+  if (value.IsNull()) return std::optional<SecretString>();
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string or null", value));
+  return std::optional<SecretString>(SecretString(json_string_view(value)));
+}
+
+JsonResult<bool> json_bool(const JsonValue& value, std::string_view key) {
+  if (!value.IsBool()) return json_fail(wrong_type(key, "a boolean", value));
+  return value.GetBool();
+}
+
+JsonResult<std::int64_t> json_int(const JsonValue& value, std::string_view key, std::int64_t min,
+                                  std::int64_t max) {
+  // RapidJSON keeps a number with a fraction or an exponent, and any integer beyond 64
+  // bits, as a double: none of those is an integer here.
+  if (value.IsInt64()) {
+    const std::int64_t n = value.GetInt64();
+    if (n >= min && n <= max) return n;
+  } else if (!value.IsUint64()) {
+    return json_fail(wrong_type(key, "an integer", value));
+  }
+  return json_fail("invalid value for `" + std::string(key) + "`: integer out of range " + std::to_string(min) +
+                   " to " + std::to_string(max));
+}
+
+JsonResult<std::uint64_t> json_uint(const JsonValue& value, std::string_view key, std::uint64_t max) {
+  if (value.IsUint64()) {
+    const std::uint64_t n = value.GetUint64();
+    if (n <= max) return n;
+  } else if (!value.IsInt64()) {
+    return json_fail(wrong_type(key, "an integer", value));
+  }
+  return json_fail("invalid value for `" + std::string(key) + "`: integer out of range 0 to " +
+                   std::to_string(max));
+}
+
+JsonWriter::JsonWriter() : JsonWriter(256) {}
+JsonWriter::JsonWriter(std::size_t initial_capacity) : buffer_(nullptr, initial_capacity), writer_(buffer_) {}
+
+void JsonWriter::start_object() { writer_.StartObject(); }
+void JsonWriter::end_object() { writer_.EndObject(); }
+void JsonWriter::start_array() { writer_.StartArray(); }
+void JsonWriter::end_array() { writer_.EndArray(); }
+void JsonWriter::key(std::string_view name) {
+  writer_.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
+}
+void JsonWriter::string(std::string_view text) {
+  writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()), true);
+}
+void JsonWriter::int64(std::int64_t number) { writer_.Int64(number); }
+void JsonWriter::uint64(std::uint64_t number) { writer_.Uint64(number); }
+void JsonWriter::boolean(bool value) { writer_.Bool(value); }
+void JsonWriter::null() { writer_.Null(); }
+void JsonWriter::value(const JsonValue& value) { value.Accept(writer_); }
+
+std::string_view JsonWriter::view() const { return {buffer_.GetString(), buffer_.GetSize()}; }
+std::size_t JsonWriter::size() const { return buffer_.GetSize(); }
+
+}  // namespace vault::core

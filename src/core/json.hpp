@@ -1,0 +1,126 @@
+// json.hpp — the one JSON reader and writer of the back end (RapidJSON), set up so that no
+// parsed or written secret outlives its buffer: the document, its parse stack and the
+// writer's buffer all take their memory from an allocator that zeroes blocks before freeing.
+// Parsing is iterative (deep nesting cannot exhaust the stack) and validates UTF-8.
+// Not thread-safe per object. Knows nothing of the vault's records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <tl/expected.hpp>
+
+#include "core/secret_string.hpp"
+
+namespace vault::core {
+
+// RapidJSON allocator concept; every block carries its size in front so that the static
+// Free can zero it whole.
+class WipingJsonAllocator {
+ public:
+  static const bool kNeedFree = true;
+  void* Malloc(std::size_t size);
+  void* Realloc(void* original, std::size_t original_size, std::size_t new_size);
+  static void Free(void* ptr);
+  bool operator==(const WipingJsonAllocator&) const noexcept { return true; }
+  bool operator!=(const WipingJsonAllocator&) const noexcept { return false; }
+};
+
+using JsonPoolAllocator = rapidjson::MemoryPoolAllocator<WipingJsonAllocator>;
+using JsonDocument = rapidjson::GenericDocument<rapidjson::UTF8<>, JsonPoolAllocator, WipingJsonAllocator>;
+using JsonValue = JsonDocument::ValueType;
+
+// A reader's failure: the reason in plain English (never the value that was read).
+template <typename T>
+using JsonResult = tl::expected<T, std::string>;
+
+[[nodiscard]] inline tl::unexpected<std::string> json_fail(std::string reason) {
+  return tl::unexpected(std::move(reason));
+}
+
+// Parses one JSON text (nothing but blanks may follow it).
+[[nodiscard]] JsonResult<JsonDocument> parse_json(std::string_view text);
+
+// The kind of a value in words, for reasons: "a string", "null", "an object", ...
+[[nodiscard]] std::string json_type_name(const JsonValue& value);
+
+// An object whose member names are all different, looked up by exact name. Checking
+// uniqueness covers every member, also the ones the caller does not know and skips.
+class JsonObject {
+ public:
+  // Fails unless `value` is an object without a repeated member name.
+  [[nodiscard]] static JsonResult<JsonObject> open(const JsonValue& value);
+
+  [[nodiscard]] const JsonValue* find(std::string_view key) const;
+  [[nodiscard]] const JsonValue& value() const noexcept { return *value_; }
+
+ private:
+  explicit JsonObject(const JsonValue& value) : value_(&value) {}
+  const JsonValue* value_;
+};
+
+[[nodiscard]] std::string_view json_string_view(const JsonValue& value) noexcept;
+
+// Typed reads of one member's value; `key` only names it in the reason.
+[[nodiscard]] JsonResult<SecretString> json_secret(const JsonValue& value, std::string_view key);
+[[nodiscard]] JsonResult<std::string> json_text(const JsonValue& value, std::string_view key);
+// A string, or null for absent.
+[[nodiscard]] JsonResult<std::optional<SecretString>> json_optional_secret(const JsonValue& value,
+                                                                          std::string_view key);
+[[nodiscard]] JsonResult<bool> json_bool(const JsonValue& value, std::string_view key);
+// An integer written without fraction or exponent, within [min, max].
+[[nodiscard]] JsonResult<std::int64_t> json_int(const JsonValue& value, std::string_view key,
+                                               std::int64_t min, std::int64_t max);
+[[nodiscard]] JsonResult<std::uint64_t> json_uint(const JsonValue& value, std::string_view key,
+                                                 std::uint64_t max);
+
+[[nodiscard]] std::string missing_member(std::string_view key);
+[[nodiscard]] std::string duplicate_member(std::string_view key);
+
+// Compact JSON writer: no blanks, members in call order, integers in plain decimal,
+// strings escaped only where JSON requires, everything else as UTF-8.
+class JsonWriter {
+ public:
+  JsonWriter();
+  explicit JsonWriter(std::size_t initial_capacity);
+
+  void start_object();
+  void end_object();
+  void start_array();
+  void end_array();
+  void key(std::string_view name);
+  void string(std::string_view text);
+  void int64(std::int64_t number);
+  void uint64(std::uint64_t number);
+  void boolean(bool value);
+  void null();
+
+  // Convenience: a member and its value.
+  void member(std::string_view name, std::string_view text) { key(name); string(text); }
+  void member(std::string_view name, const SecretString& text) { key(name); string(text.view()); }
+  void member_int(std::string_view name, std::int64_t number) { key(name); int64(number); }
+  void member_uint(std::string_view name, std::uint64_t number) { key(name); uint64(number); }
+  void member_bool(std::string_view name, bool value) { key(name); boolean(value); }
+
+  // Writes an already parsed value as it stands.
+  void value(const JsonValue& value);
+
+  // The text written so far; valid until the writer changes or goes.
+  [[nodiscard]] std::string_view view() const;
+  [[nodiscard]] std::size_t size() const;
+  // A copy of the text in a wiping string, for texts that carry secrets.
+  [[nodiscard]] SecretString take_secret() const { return SecretString(view()); }
+
+ private:
+  using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, WipingJsonAllocator>;
+  Buffer buffer_;
+  rapidjson::Writer<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, WipingJsonAllocator> writer_;
+};
+
+}  // namespace vault::core

@@ -1,0 +1,28 @@
+// validation.hpp — every limit of the vault's contents, checked in one place. Validators only
+// answer: they change nothing. Stateless and thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/app_error.hpp"
+#include "core/item.hpp"
+#include "core/payload.hpp"
+#include "core/settings.hpp"
+#include "core/totp_secret.hpp"
+
+namespace vault::core {
+
+inline constexpr std::size_t MAX_ITEMS = 10000;
+inline constexpr std::size_t MAX_SECRET_FIELDS = 30;
+
+[[nodiscard]] Status check_required(std::string_view text, std::string_view label, std::size_t limit);
+[[nodiscard]] Status check_max_length(std::string_view text, std::string_view label, std::size_t limit);
+// Invalid "Invalid TOTP secret: {}" with the error's display text.
+[[nodiscard]] AppError totp_secret_error(const TotpError& error);
+
+[[nodiscard]] Status validate_item(const Item& item);
+[[nodiscard]] Status validate_settings(const Settings& settings);
+[[nodiscard]] Status validate_payload(const Payload& payload);
+
+}  // namespace vault::core

@@ -1,0 +1,101 @@
+#include "core/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/release_tracker.hpp"
+
+namespace vault::core {
+namespace {
+
+TEST(JsonWriter, WritesCompactUtf8WithMinimalEscaping) {
+  JsonWriter writer;
+  writer.start_object();
+  writer.member("text", std::string_view("quote\" back\\ slash/ tab\t nl\n \x01 é 中 \xF0\x9F\x94\x91"));
+  writer.member_int("neg", -42);
+  writer.member_uint("big", 18446744073709551615ull);
+  writer.key("list");
+  writer.start_array();
+  writer.boolean(true);
+  writer.null();
+  writer.end_array();
+  writer.end_object();
+  EXPECT_EQ(writer.view(),
+            "{\"text\":\"quote\\\" back\\\\ slash/ tab\\t nl\\n \\u0001 é 中 \xF0\x9F\x94\x91\","
+            "\"neg\":-42,\"big\":18446744073709551615,\"list\":[true,null]}");
+}
+
+TEST(ParseJson, AcceptsDeepNestingWithoutRecursion) {
+  std::string deep(100000, '[');
+  deep += std::string(100000, ']');
+  EXPECT_TRUE(parse_json(deep).has_value());
+}
+
+TEST(ParseJson, RefusesMalformedText) {
+  for (const char* bad : {"", "{", "{\"a\":1,}", "[1] 2", "\"\xC3\x28\"", "NaN", "{\"a\":01}"}) {
+    EXPECT_FALSE(parse_json(bad).has_value()) << bad;
+  }
+}
+
+TEST(JsonObject, RefusesAnyRepeatedMemberName) {
+  auto small = parse_json(R"({"a":1,"unknown":2,"unknown":3})");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(JsonObject::open(*small).error(), "duplicate field `unknown`");
+
+  std::string large = "{";
+  for (int i = 0; i < 40; ++i) large += "\"k" + std::to_string(i) + "\":0,";
+  large += "\"k7\":1}";
+  auto doc = parse_json(large);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(JsonObject::open(*doc).error(), "duplicate field `k7`");
+
+  auto array = parse_json("[]");
+  EXPECT_FALSE(JsonObject::open(*array).has_value());
+}
+
+struct IntCase {
+  const char* name;
+  const char* json;
+  bool ok;
+  std::int64_t value;
+};
+
+class JsonInt : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(JsonInt, AcceptsOnlyPlainIntegersInRange) {
+  auto doc = parse_json(GetParam().json);
+  ASSERT_TRUE(doc);
+  auto n = json_int(*doc, "n", -1, 255);
+  ASSERT_EQ(n.has_value(), GetParam().ok) << (n ? "" : n.error());
+  if (GetParam().ok) {
+    EXPECT_EQ(*n, GetParam().value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonInt,
+    ::testing::Values(IntCase{"zero", "0", true, 0}, IntCase{"minimum", "-1", true, -1},
+                      IntCase{"maximum", "255", true, 255}, IntCase{"above", "256", false, 0},
+                      IntCase{"below", "-2", false, 0}, IntCase{"fraction", "1.5", false, 0},
+                      IntCase{"whole_fraction", "1.0", false, 0}, IntCase{"exponent", "1e2", false, 0},
+                      IntCase{"beyond_64_bits", "99999999999999999999", false, 0},
+                      IntCase{"string", "\"5\"", false, 0}, IntCase{"null", "null", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonMemory, ParsedSecretsAreZeroedWhenTheDocumentGoes) {
+  const std::string text = R"({"password":"hunter2-is-not-a-good-one","short":"pw9"})";
+  test::ReleaseTracker tracker("hunter2");
+  {
+    auto doc = parse_json(text);
+    ASSERT_TRUE(doc);
+    JsonWriter writer;
+    writer.value(*doc);
+    EXPECT_EQ(writer.view(), text);
+  }
+  EXPECT_GT(tracker.released_blocks(), 0u);
+  EXPECT_EQ(tracker.blocks_with_needle(), 0u);
+}
+
+}  // namespace
+}  // namespace vault::core
