@@ -1,0 +1,16 @@
+// command_bridge.hpp — how a named command travels from the page to the back end and its
+// answer back. The window shell calls the handler on its main thread; the handler returns at
+// once and calls `reply` later, from any thread, exactly once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vault::platform {
+
+// ok: `json` is the reply value. Not ok: `json` is the failure value as the page receives it
+// (the {"code","message"} object, or a JSON string for the channel's own failures).
+using CommandReply = std::function<void(bool ok, std::string json)>;
+using CommandHandler = std::function<void(std::string command, std::string args_json, CommandReply reply)>;
+
+}  // namespace vault::platform
