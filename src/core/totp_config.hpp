@@ -15,6 +15,8 @@ enum class TotpAlgorithm : std::uint8_t { Sha1 = 0, Sha256 = 1, Sha512 = 2 };
 
 // "SHA1", "SHA256", "SHA512": the only form in the vault.
 [[nodiscard]] std::string_view totp_algorithm_stored_name(TotpAlgorithm algorithm) noexcept;
+// The stored name exactly (case-sensitive); anything else is absent.
+[[nodiscard]] std::optional<TotpAlgorithm> totp_algorithm_from_stored_name(std::string_view name) noexcept;
 // "Sha1", "Sha256", "Sha512".
 [[nodiscard]] std::string_view totp_algorithm_display_name(TotpAlgorithm algorithm) noexcept;
 

@@ -95,9 +95,31 @@ std::string map_case(std::string_view text, CaseFunction function) {
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
+
+// Like map_case, but every buffer that held mapped text is wiped before it is released.
+SecretString map_case_secret(std::string_view text, CaseFunction function) {
+  if (text.empty()) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
+  if (U_FAILURE(status)) return SecretString(text);
+  crypto::SecretBytes out(text.size() + 8);
+  status = U_ZERO_ERROR;
+  int32_t length = function(map.get(), reinterpret_cast<char*>(out.data()), static_cast<int32_t>(out.size()),
+                            text.data(), static_cast<int32_t>(text.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out = crypto::SecretBytes(static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    length = function(map.get(), reinterpret_cast<char*>(out.data()), static_cast<int32_t>(out.size()),
+                      text.data(), static_cast<int32_t>(text.size()), &status);
+  }
+  if (U_FAILURE(status)) return SecretString(text);
+  return SecretString(std::string_view(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(length)));
+}
 }  // namespace
 
 std::string unicode_lowercase(std::string_view text) { return map_case(text, &ucasemap_utf8ToLower); }
 std::string unicode_uppercase(std::string_view text) { return map_case(text, &ucasemap_utf8ToUpper); }
+SecretString unicode_lowercase_secret(std::string_view text) { return map_case_secret(text, &ucasemap_utf8ToLower); }
+SecretString unicode_uppercase_secret(std::string_view text) { return map_case_secret(text, &ucasemap_utf8ToUpper); }
 
 }  // namespace vault::core

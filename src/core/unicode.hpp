@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/secret_string.hpp"
+
 namespace vault::core {
 
 [[nodiscard]] bool is_white_space(char32_t c) noexcept;
@@ -20,6 +22,9 @@ namespace vault::core {
 // it stands.
 [[nodiscard]] std::string unicode_lowercase(std::string_view text);
 [[nodiscard]] std::string unicode_uppercase(std::string_view text);
+// The same mappings into a wiping string, for passwords and TOTP secrets.
+[[nodiscard]] SecretString unicode_lowercase_secret(std::string_view text);
+[[nodiscard]] SecretString unicode_uppercase_secret(std::string_view text);
 
 // The number of Unicode scalar values; each invalid byte counts as one.
 [[nodiscard]] std::size_t char_count(std::string_view text) noexcept;

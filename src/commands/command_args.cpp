@@ -1,0 +1,50 @@
+#include "commands/command_args.hpp"
+
+#include <utility>
+
+#include "commands/command_reply.hpp"
+
+namespace vault::commands {
+
+CommandArgs::CommandArgs(std::string_view command, std::string_view args_json) : command_(command) {
+  auto parsed = core::parse_json(args_json);
+  if (parsed) document_.emplace(std::move(*parsed));
+}
+
+std::string argument_failure(const CommandArgs& args, std::string_view key, std::string_view reason) {
+  return argument_failure_sentence(key, args.command(), reason);
+}
+
+ArgResult<const core::JsonValue*> CommandArgs::member(std::string_view key) const {
+  if (!document_) return tl::unexpected(argument_failure(*this, key, "the arguments are raw bytes, not a JSON object"));
+  const core::JsonValue& root = *document_;
+  if (!root.IsObject()) {
+    return tl::unexpected(
+        argument_failure(*this, key, "the arguments are " + core::json_type_name(root) + ", not a JSON object"));
+  }
+  auto object = core::JsonObject::open(root);
+  if (!object) return tl::unexpected(argument_failure(*this, key, object.error()));
+  const core::JsonValue* value = object->find(key);
+  if (value == nullptr) return tl::unexpected(argument_failure(*this, key, "the key is missing"));
+  return value;
+}
+
+ArgResult<core::SecretString> read_arg(const CommandArgs& args, std::string_view key) {
+  return read_object_arg(args, key, [key](const core::JsonValue& value) { return core::json_secret(value, key); });
+}
+
+ArgResult<core::ItemInput> read_item_arg(const CommandArgs& args) {
+  return read_object_arg(args, "item", [](const core::JsonValue& value) { return core::item_input_from_json(value); });
+}
+
+ArgResult<core::Settings> read_settings_arg(const CommandArgs& args) {
+  return read_object_arg(args, "settings",
+                         [](const core::JsonValue& value) { return core::settings_from_json(value); });
+}
+
+ArgResult<tools::GeneratorConfig> read_options_arg(const CommandArgs& args) {
+  return read_object_arg(args, "options",
+                         [](const core::JsonValue& value) { return tools::generator_config_from_json(value); });
+}
+
+}  // namespace vault::commands

@@ -1,0 +1,59 @@
+#include "commands/command_reply.hpp"
+
+#include <utility>
+
+#include "core/unicode.hpp"
+
+namespace vault::commands {
+
+namespace {
+std::string valid_utf8(std::string_view text) {
+  if (core::is_valid_utf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) core::append_utf8(out, core::next_scalar(text, pos));
+  return out;
+}
+}  // namespace
+
+JsonReply json_null_reply() { return JsonReply("null"); }
+
+JsonReply json_reply(const core::JsonWriter& writer) { return writer.take_secret(); }
+
+CommandOutcome success_outcome(JsonReply json) { return CommandOutcome{true, std::move(json)}; }
+
+CommandOutcome error_reply(const core::AppError& error) {
+  return CommandOutcome{false, core::SecretString(core::app_error_to_json(error))};
+}
+
+CommandOutcome channel_failure(std::string_view sentence) {
+  core::JsonWriter writer;
+  writer.string(valid_utf8(sentence));
+  return CommandOutcome{false, writer.take_secret()};
+}
+
+CommandOutcome outcome_of(core::Result<JsonReply> result) {
+  if (!result) return error_reply(result.error());
+  return success_outcome(std::move(*result));
+}
+
+void send_reply(const platform::CommandReply& reply, CommandOutcome outcome) {
+  if (!reply) return;
+  // The bridge carries plain strings to the page; this is the last copy the back end makes.
+  reply(outcome.ok, std::string(outcome.json.view()));
+}
+
+std::string command_not_found_sentence(std::string_view command) {
+  return "Command \"" + std::string(command) + "\" was not found.";
+}
+
+std::string missing_state_sentence(std::string_view command) {
+  return "The application state is not available yet for command \"" + std::string(command) + "\".";
+}
+
+std::string argument_failure_sentence(std::string_view key, std::string_view command, std::string_view reason) {
+  return "Invalid argument \"" + std::string(key) + "\" for command \"" + std::string(command) +
+         "\": " + std::string(reason) + ".";
+}
+
+}  // namespace vault::commands

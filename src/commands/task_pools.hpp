@@ -1,0 +1,68 @@
+// task_pools.hpp — the two thread pools of the back end: the worker pool that runs one task per
+// command, and the blocking pool that runs the slow key derivations, so that a derivation never
+// occupies a worker. Thread-safe; tasks may be posted from any thread.
+// Does not know what the tasks do; a task must not throw (a blocking job's throw is caught).
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+
+#include "core/app_error.hpp"
+
+namespace vault::commands {
+
+inline constexpr std::size_t MIN_WORKER_THREADS = 4;
+// Each derivation at the default costs takes 64 MiB; the cap bounds the memory of a burst.
+inline constexpr std::size_t BLOCKING_THREADS = 4;
+
+// The message of a blocking job that ended abnormally.
+[[nodiscard]] std::string blocking_task_failure(std::string_view what);
+
+class TaskPools {
+ public:
+  TaskPools();
+  TaskPools(std::size_t worker_threads, std::size_t blocking_threads);
+  // Waits for every task already posted (including the ones they post), then stops.
+  ~TaskPools();
+  TaskPools(const TaskPools&) = delete;
+  TaskPools& operator=(const TaskPools&) = delete;
+
+  // Starts `task` on the worker pool; never waits for it.
+  void spawn_task(std::function<void()> task);
+
+  // Runs `job` (returning core::Result<T>) on the blocking pool and waits for its result on the
+  // calling thread. A job that throws, or that the pool drops unrun, gives code Io with the
+  // pool's description.
+  template <typename Job>
+  auto run_blocking(Job job) -> std::invoke_result_t<Job&> {
+    using R = std::invoke_result_t<Job&>;
+    auto task = std::make_shared<std::packaged_task<R()>>(std::move(job));
+    std::future<R> result = task->get_future();
+    asio::post(blocking_, [task] { (*task)(); });
+    try {
+      return result.get();
+    } catch (const std::exception& e) {
+      return core::fail(core::ErrorCode::Io, blocking_task_failure(e.what()));
+    } catch (...) {
+      return core::fail(core::ErrorCode::Io, blocking_task_failure("unknown failure"));
+    }
+  }
+
+  // Waits until both pools have run out of work, then ends their threads: tasks posted
+  // afterwards never run. The destructor does the same.
+  void join();
+
+ private:
+  asio::thread_pool workers_;
+  asio::thread_pool blocking_;
+};
+
+}  // namespace vault::commands

@@ -1,0 +1,98 @@
+#include "core/atomic_file.hpp"
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "crypto/random.hpp"
+
+namespace vault::core {
+
+namespace {
+
+constexpr std::string_view TEMP_PREFIX = ".tmp";
+constexpr std::size_t TEMP_RANDOM_CHARS = 6;
+constexpr std::string_view TEMP_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// 62^6 names: a clash is already rare; many in a row mean something else is wrong.
+constexpr int TEMP_NAME_ATTEMPTS = 100;
+constexpr mode_t TEMP_FILE_MODE = 0600;
+
+std::string random_temp_name() {
+  std::string name(TEMP_PREFIX);
+  for (std::size_t i = 0; i < TEMP_RANDOM_CHARS; ++i) {
+    name.push_back(TEMP_ALPHABET[crypto::random_below(static_cast<std::uint32_t>(TEMP_ALPHABET.size()))]);
+  }
+  return name;
+}
+
+tl::unexpected<ReplaceFailure> failure(ReplaceStage stage, int os_error, std::filesystem::path path) {
+  return tl::unexpected(ReplaceFailure{stage, os_error, std::move(path)});
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes, int& os_error) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      os_error = errno;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+int fsync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int rc = ::fsync(fd);
+  const int error = rc == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,
+                                                       std::span<const std::uint8_t> bytes) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+
+  std::filesystem::path temp_path;
+  int fd = -1;
+  for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
+    temp_path = folder / random_temp_name();
+    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, TEMP_FILE_MODE);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) return failure(ReplaceStage::CreateTemp, errno, temp_path);
+
+  auto abandon = [&](ReplaceStage stage, int os_error) {
+    ::close(fd);
+    ::unlink(temp_path.c_str());
+    return failure(stage, os_error, temp_path);
+  };
+
+  int os_error = 0;
+  if (!write_all(fd, bytes, os_error)) return abandon(ReplaceStage::Write, os_error);
+  // One fsync only: after a failed fsync the kernel may have dropped the dirty pages, so a
+  // second call could report success for data that never reached the disk.
+  if (::fsync(fd) != 0) return abandon(ReplaceStage::Sync, errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temp_path.c_str());
+    return failure(ReplaceStage::Sync, error, temp_path);
+  }
+  if (::rename(temp_path.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp_path.c_str());
+    return failure(ReplaceStage::Rename, error, temp_path);
+  }
+  if (const int error = fsync_folder(folder); error != 0) return failure(ReplaceStage::SyncFolder, error, folder);
+  return {};
+}
+
+}  // namespace vault::core

@@ -1,0 +1,34 @@
+// atomic_file.hpp — durable replacement of one file: a new temporary file beside the target
+// (".tmp" + 6 random letters or digits, created exclusively with owner-only permissions),
+// written whole, fsynced once, renamed over the target, then the folder fsynced so that the
+// new name survives a power cut. Thread-safe (no shared state). Does not create folders and
+// knows nothing of what the bytes are; callers turn a failure into their own messages.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include <tl/expected.hpp>
+
+namespace vault::core {
+
+enum class ReplaceStage {
+  CreateTemp,  // no temporary file could be made
+  Write,       // writing the bytes failed
+  Sync,        // fsync of the temporary file failed (never retried: the next save starts afresh)
+  Rename,      // the rename over the target failed
+  SyncFolder,  // the folder's fsync failed: the target already holds the new bytes
+};
+
+struct ReplaceFailure {
+  ReplaceStage stage;
+  int os_error;                // errno of the failing call
+  std::filesystem::path path;  // the temporary file's path (or the folder's, for SyncFolder)
+};
+
+// Before SyncFolder, every failure removes the temporary file and leaves the target as it was.
+[[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,
+                                                                     std::span<const std::uint8_t> bytes);
+
+}  // namespace vault::core

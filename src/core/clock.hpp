@@ -1,0 +1,30 @@
+// clock.hpp — the source of time for the session's idle deadlines: a monotonic reading and a
+// wall-clock reading behind one replaceable interface. Implementations are shared between
+// threads and must be callable from any of them at once without a lock.
+// Item timestamps and other deadlines read the system clocks directly, not this.
+#pragma once
+
+#include <chrono>
+
+namespace vault::core {
+
+class Clock {
+ public:
+  using MonotonicTime = std::chrono::steady_clock::time_point;
+  using WallTime = std::chrono::system_clock::time_point;
+
+  virtual ~Clock() = default;
+  // Never goes backwards and ignores changes of the system time.
+  [[nodiscard]] virtual MonotonicTime monotonic_now() const = 0;
+  // The current wall-clock time (UTC).
+  [[nodiscard]] virtual WallTime wall_now() const = 0;
+};
+
+// The program's clock: the system's monotonic and wall clocks. Has no state.
+class SystemClock final : public Clock {
+ public:
+  [[nodiscard]] MonotonicTime monotonic_now() const override;
+  [[nodiscard]] WallTime wall_now() const override;
+};
+
+}  // namespace vault::core

@@ -1,0 +1,70 @@
+#include "core/session.hpp"
+
+#include <utility>
+
+namespace vault::core {
+
+namespace {
+constexpr std::chrono::seconds SECONDS_PER_MINUTE{60};
+
+void wipe_in_place(Session& session) noexcept {
+  session.vault_key.wipe();
+  session.payload.items.clear();
+  session.payload.items.shrink_to_fit();
+  session.clock.reset();
+}
+}  // namespace
+
+std::chrono::seconds session_idle_time(const Session& session) {
+  return session.payload.settings.auto_lock_min * SECONDS_PER_MINUTE;
+}
+
+Session start_session(Payload payload, VaultKey key, const Salt& salt, KdfParams kdf,
+                      std::shared_ptr<const Clock> clock) {
+  Session session{
+      .payload = std::move(payload),
+      .vault_key = std::move(key),
+      .salt = salt,
+      .kdf = kdf,
+      .deadline = {},
+      .wall_deadline = {},
+      .clock = std::move(clock),
+  };
+  touch_session(session);
+  return session;
+}
+
+void touch_session(Session& session) {
+  const auto idle = session_idle_time(session);
+  session.deadline = session.clock->monotonic_now() + idle;
+  session.wall_deadline = session.clock->wall_now() + idle;
+}
+
+bool is_session_valid(const Session& session) {
+  const auto monotonic = session.clock->monotonic_now();
+  const auto wall = session.clock->wall_now();
+  return monotonic < session.deadline && wall < session.wall_deadline;
+}
+
+Result<Session*> require_unlocked(EventSink& events, std::optional<Session>& slot) {
+  if (!slot) return fail(ErrorCode::Locked, "Vault is locked.");
+  if (is_session_valid(*slot)) return &*slot;
+  wipe_session_slot(slot);
+  try {
+    events.emit_event(LOCKED_EVENT, "null");
+  } catch (...) {
+    // The vault is locked either way; a page that misses the event finds out on its next call.
+  }
+  return fail(ErrorCode::Locked, "Vault is locked.");
+}
+
+void wipe_session(std::optional<Session> session) {
+  if (session) wipe_in_place(*session);
+}
+
+void wipe_session_slot(std::optional<Session>& slot) {
+  if (slot) wipe_in_place(*slot);
+  slot.reset();
+}
+
+}  // namespace vault::core

@@ -1,0 +1,52 @@
+// session.hpp — an unlocked vault in memory: its payload, key, salt and costs, and two idle
+// deadlines (monotonic and wall clock; either one ends it). Not thread-safe: the application
+// state keeps its one std::optional<Session> behind the session mutex, and every function
+// here runs with that mutex held. Derives no keys and writes no files.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core/app_error.hpp"
+#include "core/clock.hpp"
+#include "core/event_sink.hpp"
+#include "core/payload.hpp"
+#include "core/vault_format.hpp"
+
+namespace vault::core {
+
+struct Session {
+  Payload payload;
+  VaultKey vault_key;
+  Salt salt{};
+  KdfParams kdf;
+  Clock::MonotonicTime deadline;
+  Clock::WallTime wall_deadline;
+  std::shared_ptr<const Clock> clock;
+};
+
+// auto_lock_min of the payload's settings, in seconds.
+[[nodiscard]] std::chrono::seconds session_idle_time(const Session& session);
+
+// Both deadlines are the clock's readings now (monotonic first) plus the idle time.
+[[nodiscard]] Session start_session(Payload payload, VaultKey key, const Salt& salt, KdfParams kdf,
+                                    std::shared_ptr<const Clock> clock);
+
+// Moves both deadlines to now + the idle time of the settings as they are now.
+void touch_session(Session& session);
+
+// Valid while both clocks read earlier than their deadlines; reaching one expires it.
+[[nodiscard]] bool is_session_valid(const Session& session);
+
+// With the session mutex held: the live session, or Locked "Vault is locked.". An expired
+// session is taken out of the slot and wiped, and "vault://locked" is sent (null payload)
+// first. The pointer stays valid while the caller holds the lock and the slot is unchanged.
+[[nodiscard]] Result<Session*> require_unlocked(EventSink& events, std::optional<Session>& slot);
+
+// Zeroes the key, drops the payload (its strings wipe themselves) and releases the clock.
+void wipe_session(std::optional<Session> session);
+// The same for a slot in place: the slot is empty afterwards.
+void wipe_session_slot(std::optional<Session>& slot);
+
+}  // namespace vault::core

@@ -1,0 +1,173 @@
+#include "core/vault_store.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/atomic_file.hpp"
+#include "core/validation.hpp"
+
+namespace vault::core {
+
+namespace {
+
+enum class ReadFailure { OsError, NotRegular, TooLarge };
+
+struct BoundedRead {
+  crypto::SecretBytes bytes;
+  ReadFailure failure = ReadFailure::OsError;
+  int os_error = 0;
+};
+
+// Reads a regular file whole, at most `limit` bytes: a file that turns out longer (it grew,
+// or its size was misreported) is refused rather than read on. The descriptor is opened
+// non-blocking so that a FIFO put in the file's place cannot hang the caller.
+bool read_regular_file(const std::filesystem::path& path, std::size_t reserve_bytes, std::size_t limit,
+                       BoundedRead& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    out.os_error = errno;
+    return false;
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    out.os_error = errno;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    out.failure = ReadFailure::NotRegular;
+    return false;
+  }
+
+  // One byte past the expected size, so that the end of the file is seen in the same read.
+  out.bytes.resize(std::min(reserve_bytes, limit) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == out.bytes.size()) {
+      if (used > limit) {
+        out.failure = ReadFailure::TooLarge;
+        return false;
+      }
+      out.bytes.resize(std::min(limit + 1, std::max(used * 2, used + 4096)));
+    }
+    const ssize_t got = ::read(fd, out.bytes.data() + used, out.bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      out.os_error = errno;
+      return false;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  if (used > limit) {
+    out.failure = ReadFailure::TooLarge;
+    return false;
+  }
+  out.bytes.resize(used);
+  return true;
+}
+
+AppError with_path(int os_error, const std::filesystem::path& path) {
+  return io_error(os_error_text(os_error) + " at path " + path.string());
+}
+
+bool starts_with_magic(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= VAULT_MAGIC.size() && std::equal(VAULT_MAGIC.begin(), VAULT_MAGIC.end(), bytes.begin());
+}
+
+}  // namespace
+
+std::filesystem::path vault_file_path(const std::filesystem::path& dir) { return dir / VAULT_FILE_NAME; }
+
+bool vault_exists(const std::filesystem::path& dir) {
+  struct stat info {};
+  return ::stat(vault_file_path(dir).c_str(), &info) == 0;
+}
+
+Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir) {
+  if (!vault_exists(dir)) return fail(ErrorCode::NoVault, "No vault found.");
+  const std::filesystem::path path = vault_file_path(dir);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return tl::unexpected(io_error(errno));
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > MAX_VAULT_FILE_BYTES) {
+    return fail(ErrorCode::Corrupt, "Vault file exceeds 32 MiB limit.");
+  }
+  if (!S_ISREG(info.st_mode)) return fail(ErrorCode::Io, "Vault file is not a regular file.");
+
+  BoundedRead read;
+  if (!read_regular_file(path, static_cast<std::size_t>(info.st_size), MAX_VAULT_FILE_BYTES, read)) {
+    switch (read.failure) {
+      case ReadFailure::NotRegular: return fail(ErrorCode::Io, "Vault file is not a regular file.");
+      case ReadFailure::TooLarge: return fail(ErrorCode::Corrupt, "Vault file exceeds 32 MiB limit.");
+      case ReadFailure::OsError: return tl::unexpected(io_error(read.os_error));
+    }
+  }
+  return std::move(read.bytes);
+}
+
+Status write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault data exceeds 32 MiB limit.");
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) return tl::unexpected(io_error(error.value()));
+  }
+
+  auto replaced = replace_file_durably(vault_file_path(dir), bytes);
+  if (replaced) return {};
+  const ReplaceFailure& failure = replaced.error();
+  switch (failure.stage) {
+    case ReplaceStage::CreateTemp:
+    case ReplaceStage::Write:
+      return tl::unexpected(with_path(failure.os_error, failure.path));
+    case ReplaceStage::Sync:
+      return tl::unexpected(io_error(failure.os_error));
+    case ReplaceStage::Rename:
+      return fail(ErrorCode::Io, "Failed to atomically persist vault file: failed to persist temporary file: " +
+                                     os_error_text(failure.os_error));
+    case ReplaceStage::SyncFolder:
+      return tl::unexpected(io_error(failure.os_error));
+  }
+  return tl::unexpected(io_error(failure.os_error));
+}
+
+Status save_vault(const std::filesystem::path& dir, const Payload& payload, const VaultKey& key, const Salt& salt,
+                  KdfParams kdf) {
+  if (auto valid = validate_payload(payload); !valid) return valid;
+  // The sealed bytes live in a wiping buffer: zeroed over its capacity on every way out.
+  auto sealed = seal_vault(payload, key, salt, kdf);
+  if (!sealed) return tl::unexpected(std::move(sealed.error()));
+  if (sealed->size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault payload exceeds 32 MiB limit.");
+  return write_vault_atomic(dir, *sealed);
+}
+
+bool migrate_legacy_vault(const std::filesystem::path& data_dir, std::span<const std::filesystem::path> candidates) {
+  if (vault_exists(data_dir)) return false;
+  for (const std::filesystem::path& candidate : candidates) {
+    const std::filesystem::path path = vault_file_path(candidate);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) continue;
+    if (!S_ISREG(info.st_mode)) continue;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < VAULT_HEADER_BYTES || size > MAX_VAULT_FILE_BYTES) continue;
+    BoundedRead read;
+    if (!read_regular_file(path, static_cast<std::size_t>(size), MAX_VAULT_FILE_BYTES, read)) continue;
+    if (read.bytes.size() < VAULT_HEADER_BYTES || !starts_with_magic(read.bytes)) continue;
+    if (!parse_vault_header(read.bytes)) continue;
+    if (!write_vault_atomic(data_dir, read.bytes)) continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vault::core

@@ -1,0 +1,43 @@
+// vault_store.hpp — the one vault file, `vault.bin` in the data folder: whether it exists,
+// reading it whole under the 32 MiB limit, replacing it atomically, sealing and saving a
+// payload in one step, and copying a vault file from a legacy folder at start-up.
+// Thread-safe as far as the file system is; callers serialise saves (the session lock).
+// Never decrypts: the byte format is vault_format.hpp's.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "core/app_error.hpp"
+#include "core/payload.hpp"
+#include "core/vault_format.hpp"
+#include "crypto/secure_memory.hpp"
+
+namespace vault::core {
+
+inline constexpr std::string_view VAULT_FILE_NAME = "vault.bin";
+
+[[nodiscard]] std::filesystem::path vault_file_path(const std::filesystem::path& dir);
+
+// True when the file system reports metadata for dir/vault.bin; nothing is opened.
+[[nodiscard]] bool vault_exists(const std::filesystem::path& dir);
+
+// The file's bytes as they are, unchecked. Refuses anything but a regular file and never
+// reads more than the limit plus one byte, so a FIFO, a device or a growing file is safe.
+[[nodiscard]] Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir);
+
+// Replaces dir/vault.bin with `bytes` through a durable temporary file, creating dir (and
+// its parents) first when needed. On failure vault.bin is as it was and no temporary file
+// is left, except when only the final folder sync failed (the new file is then in place).
+[[nodiscard]] Status write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes);
+
+// Validates, seals under key/salt/kdf, checks the size and writes atomically.
+[[nodiscard]] Status save_vault(const std::filesystem::path& dir, const Payload& payload, const VaultKey& key,
+                                const Salt& salt, KdfParams kdf);
+
+// Copies the first sound candidate/vault.bin byte for byte into data_dir when data_dir has
+// no vault; true when one was copied. Unusable candidates are skipped in silence.
+bool migrate_legacy_vault(const std::filesystem::path& data_dir, std::span<const std::filesystem::path> candidates);
+
+}  // namespace vault::core

@@ -1,0 +1,159 @@
+#include "shell/run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "commands/dispatcher.hpp"
+#include "commands/task_pools.hpp"
+#include "config/app_configuration.hpp"
+#include "config/embedded_assets.hpp"
+#include "config/page_permissions.hpp"
+#include "core/clock.hpp"
+#include "core/vault_store.hpp"
+#include "platform/app_data_dir.hpp"
+#include "shell/exit_handler.hpp"
+#include "shell/ticker.hpp"
+
+namespace vault::shell {
+namespace {
+
+[[noreturn]] void fatal(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::_Exit(EXIT_FAILURE);
+}
+
+struct ContextJob {
+  const std::function<core::Result<config::AppContext>()>* build;
+  std::optional<core::Result<config::AppContext>> result;
+};
+
+void* run_context_job(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->result = (*job->build)();
+  } catch (const std::exception& e) {
+    job->result = core::fail(core::ErrorCode::Io, e.what());
+  } catch (...) {
+    job->result = core::fail(core::ErrorCode::Io, "unknown failure");
+  }
+  return nullptr;
+}
+
+platform::DesktopSpec desktop_spec(const config::AppContext& context) {
+  const config::WindowSettings& window = context.config.windows.front();
+  platform::DesktopSpec spec;
+  spec.identifier = context.config.identifier;
+  spec.window = platform::WindowSpec{window.label,
+                                     window.title,
+                                     window.page,
+                                     static_cast<int>(window.inner_size.width),
+                                     static_cast<int>(window.inner_size.height),
+                                     static_cast<int>(window.min_inner_size.width),
+                                     static_cast<int>(window.min_inner_size.height)};
+  const config::AssetSet* assets = &context.assets;
+  spec.assets = [assets](std::string_view path) -> std::optional<platform::WebAsset> {
+    auto served = config::serve_asset(*assets, path);
+    if (!served) return std::nullopt;
+    return platform::WebAsset{std::move(served->bytes), std::string(served->content_type)};
+  };
+  spec.page_policy = [assets](std::string_view path) {
+    const config::EmbeddedAsset* page = config::find_asset(*assets, path);
+    return page != nullptr ? config::page_content_security_policy(*assets, *page) : config::content_security_policy();
+  };
+  const config::PagePermissions* permissions = &context.permissions;
+  spec.page_gate = [permissions](std::string_view label, bool embedded, std::string_view operation) {
+    return config::page_may_call(*permissions, label, embedded, operation);
+  };
+  return spec;
+}
+
+RunEvent shell_event(platform::RunEvent event) {
+  switch (event) {
+    case platform::RunEvent::ExitRequested:
+      return RunEvent::ExitRequested;
+    case platform::RunEvent::Exit:
+      return RunEvent::Exit;
+  }
+  return RunEvent::Other;
+}
+
+}  // namespace
+
+std::optional<core::Result<config::AppContext>> build_context_on_big_stack(
+    const std::function<core::Result<config::AppContext>()>& build) {
+  ContextJob job{&build, std::nullopt};
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return std::nullopt;
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attributes, CONTEXT_THREAD_STACK_BYTES) == 0 &&
+                       pthread_create(&thread, &attributes, run_context_job, &job) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) return std::nullopt;
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  if (!job.result) return core::Result<config::AppContext>(core::fail(core::ErrorCode::Io, "no result"));
+  return std::move(job.result);
+}
+
+void setup_app(commands::AppHandle& app) {
+  auto data_dir = platform::app_data_dir(config::IDENTIFIER);
+  if (!data_dir) fatal("Failed to get app data directory");
+  // The folder itself is not created here: the first write of the vault file does that.
+  const std::filesystem::path parent = data_dir->parent_path();
+  if (!parent.empty() && parent != *data_dir) {
+    std::vector<std::filesystem::path> legacy;
+    for (std::string_view name : LEGACY_FOLDERS) legacy.push_back(parent / std::string(name));
+    (void)core::migrate_legacy_vault(std::filesystem::path(*data_dir), legacy);
+  }
+  app.manage_state(std::make_shared<commands::AppState>(*data_dir, std::make_shared<core::SystemClock>()));
+  try {
+    start_ticker_thread(app);
+  } catch (const std::exception& e) {
+    fatal(std::string("failed to start the ticker thread: ") + e.what());
+  }
+}
+
+void on_second_instance(platform::DesktopApp& app, const std::vector<std::string>&, std::string_view) {
+  (void)app.focus_window(config::MAIN_WINDOW_LABEL);
+}
+
+void run(int argc, char** argv) {
+  const std::function<core::Result<config::AppContext>()> build = [] {
+    return config::build_app_context(config::embedded_asset_set());
+  };
+  auto built = build_context_on_big_stack(build);
+  if (!built) fatal("unable to create thread with 8MiB stack");
+  if (!built->has_value()) {
+    std::fprintf(stderr, "error while creating the application context: %s\n", built->error().message.c_str());
+    std::fflush(stderr);
+    std::_Exit(CONTEXT_FAILURE_EXIT_STATUS);
+  }
+  if ((*built)->config.windows.empty()) fatal("the configuration has no window");
+  // Everything below lives until the process ends; the pools' workers may still run when the
+  // loop returns, so nothing is torn down behind them.
+  static const config::AppContext context = std::move(**built);
+  static const std::unique_ptr<platform::DesktopApp> desktop = platform::make_desktop_app(desktop_spec(context));
+  static commands::TaskPools pools;
+  static commands::AppHandle handle(
+      commands::AppServices{desktop->events(), desktop->clipboard(), desktop->file_dialogs(), pools});
+
+  platform::DesktopCallbacks callbacks;
+  callbacks.setup = [] { setup_app(handle); };
+  callbacks.run_event = [](platform::RunEvent event) { handle_run_event(handle, shell_event(event)); };
+  callbacks.second_instance = [](std::vector<std::string> args, std::string working_dir) {
+    on_second_instance(*desktop, args, working_dir);
+  };
+  callbacks.commands = commands::make_command_handler(handle);
+  const int status = desktop->run(std::move(callbacks), argc, argv);
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace vault::shell

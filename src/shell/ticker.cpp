@@ -1,0 +1,71 @@
+#include "shell/ticker.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/session.hpp"
+#include "tools/clipboard_state.hpp"
+
+namespace vault::shell {
+
+namespace {
+
+constexpr std::chrono::seconds WAKE_INTERVAL{1};
+
+// Takes an expired session out of the slot and wipes it; true when it did. Session lock only.
+bool lock_if_expired(commands::AppState& state) {
+  std::lock_guard lock(state.session.mutex);
+  auto& slot = state.session.value;
+  if (!slot) return false;
+  const core::Session& session = *slot;
+  const auto monotonic = session.clock->monotonic_now();
+  const auto wall = session.clock->wall_now();
+  if (monotonic < session.deadline && wall < session.wall_deadline) return false;
+  core::wipe_session_slot(slot);
+  return true;
+}
+
+}  // namespace
+
+void ticker_wake(commands::AppHandle& app, TickerWakes& wakes) {
+  if (wakes.count != std::numeric_limits<std::uint64_t>::max()) ++wakes.count;
+  std::shared_ptr<commands::AppState> state = app.lookup_app_state();
+  if (!state) return;
+  tools::clipboard_tick(state->clipboard, app.clipboard_access(*state));
+  if (wakes.count % AUTO_LOCK_CHECK_EVERY_WAKES != 0) return;
+  if (!lock_if_expired(*state)) return;
+  // The session lock is released: clipboard is never taken under it here.
+  tools::clear_clipboard_now(state->clipboard, app.clipboard());
+  app.emit_event(core::LOCKED_EVENT, "null");
+}
+
+void run_ticker(commands::AppHandle& app, std::stop_token stop) {
+  TickerWakes wakes;
+  std::mutex sleep_mutex;
+  std::condition_variable_any sleeper;
+  while (!stop.stop_requested()) {
+    {
+      std::unique_lock lock(sleep_mutex);
+      // Returns at the interval's end, or at once when a stop is requested.
+      (void)sleeper.wait_for(lock, stop, WAKE_INTERVAL, [] { return false; });
+      if (stop.stop_requested()) break;
+    }
+    ticker_wake(app, wakes);
+  }
+}
+
+void ticker_loop(commands::AppHandle& app) {
+  TickerWakes wakes;
+  for (;;) {
+    std::this_thread::sleep_for(WAKE_INTERVAL);
+    ticker_wake(app, wakes);
+  }
+}
+
+void start_ticker_thread(commands::AppHandle& app) { std::thread([&app] { ticker_loop(app); }).detach(); }
+
+}  // namespace vault::shell
