@@ -1,19 +1,192 @@
-// NOT BUILT YET: every body below is a placeholder that answers "not available".
 #include "commands/item_commands.hpp"
 
-#include "commands/pending_body.hpp"
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "commands/vault_edit.hpp"
+#include "core/item_id.hpp"
+#include "core/item_views.hpp"
+#include "core/json.hpp"
+#include "core/templates.hpp"
+#include "core/unicode.hpp"
+#include "tools/clipboard_state.hpp"
 
 namespace vault::commands {
 
-core::Result<JsonReply> list_items(AppState&, AppHandle&) { return body_not_built(); }
-core::Result<JsonReply> get_item(AppState&, AppHandle&, const core::SecretString&) { return body_not_built(); }
-core::Result<JsonReply> list_templates() { return body_not_built(); }
-core::Result<JsonReply> reveal_field(AppState&, AppHandle&, const core::SecretString&, const core::SecretString&) {
-  return body_not_built();
+namespace {
+
+tl::unexpected<core::AppError> invalid(std::string message) {
+  return core::fail(core::ErrorCode::Invalid, std::move(message));
 }
-core::Result<JsonReply> delete_item(AppState&, AppHandle&, const core::SecretString&) { return body_not_built(); }
-core::Result<JsonReply> copy_field(AppState&, AppHandle&, const core::SecretString&, const core::SecretString&) {
-  return body_not_built();
+
+// The item lookup of get_item, reveal_field and copy_field, on the live session.
+core::Result<const core::Item*> look_up(const core::Session& session, const core::SecretString& id) {
+  auto parsed = core::parse_item_id(id.view());
+  if (!parsed) return tl::unexpected(std::move(parsed.error()));
+  const core::Item* item = find_item(session.payload, *parsed);
+  if (item == nullptr) return invalid("Item not found.");
+  return item;
+}
+
+std::string_view text_or_empty(const std::optional<core::SecretString>& text) {
+  return text ? text->view() : std::string_view();
+}
+
+// The value copy_field puts on the clipboard, or nothing for a name the item does not have.
+std::optional<std::string_view> copyable_value(const core::ItemData& data, std::string_view name) {
+  if (const auto* login = std::get_if<core::Password>(&data)) {
+    if (name == "username") return login->username.view();
+    if (name == "password") return login->password.view();
+    if (name == "url") return text_or_empty(login->url);
+    if (name == "notes") return text_or_empty(login->notes);
+    return std::nullopt;
+  }
+  if (const auto* contact = std::get_if<core::Contact>(&data)) {
+    if (name == "name") return contact->name.view();
+    if (name == "email") return text_or_empty(contact->email);
+    if (name == "phone") return text_or_empty(contact->phone);
+    if (name == "company") return text_or_empty(contact->company);
+    if (name == "notes") return text_or_empty(contact->notes);
+    return std::nullopt;
+  }
+  const auto& secret = std::get<core::Secret>(data);
+  // The notes come first, so a custom field keyed "notes" is never the one copied.
+  if (name == "notes") return text_or_empty(secret.notes);
+  if (const core::Field* field = find_field(secret.fields, name)) return field->value.view();
+  return std::nullopt;
+}
+
+core::Result<std::string_view> revealed_value(const core::ItemData& data, std::string_view name) {
+  if (const auto* login = std::get_if<core::Password>(&data)) {
+    if (name == "password") return login->password.view();
+    return invalid("Field is not a secret.");
+  }
+  if (std::holds_alternative<core::Contact>(data)) return invalid("Item does not contain secret fields.");
+  const core::Field* field = find_field(std::get<core::Secret>(data).fields, name);
+  if (field == nullptr) return invalid("Field not found in secret.");
+  if (!core::is_secret_field_kind(field->kind)) return invalid("Field is not a secret.");
+  return field->value.view();
+}
+
+}  // namespace
+
+bool compare_titles(std::string_view a, std::string_view b) {
+  // std::string compares as unsigned bytes (char_traits<char>::compare uses memcmp order).
+  return core::unicode_lowercase(a) < core::unicode_lowercase(b);
+}
+
+const core::Field* find_field(std::span<const core::Field> fields, std::string_view key) {
+  for (const core::Field& field : fields) {
+    if (field.key.view() == key) return &field;
+  }
+  return nullptr;
+}
+
+JsonReply encode_copy_receipt(std::uint8_t seconds) {
+  core::JsonWriter writer;
+  writer.start_object();
+  writer.member_uint("clearsInSeconds", seconds);
+  writer.end_object();
+  return json_reply(writer);
+}
+
+core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
+  std::lock_guard lock(state.session.mutex);
+  auto session = core::require_unlocked(app.events(), state.session.value);
+  if (!session) return tl::unexpected(std::move(session.error()));
+  core::touch_session(**session);
+
+  const std::vector<core::Item>& items = (*session)->payload.items;
+  std::vector<core::ItemSummary> summaries;
+  summaries.reserve(items.size());
+  for (const core::Item& item : items) summaries.push_back(core::item_summary(item));
+  // Each title is lower-cased once, not once per comparison.
+  std::vector<std::string> keys;
+  keys.reserve(summaries.size());
+  for (const core::ItemSummary& summary : summaries) keys.push_back(core::unicode_lowercase(summary.title));
+  std::vector<std::size_t> order(summaries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+
+  core::JsonWriter writer(summaries.size() * 160 + 2);
+  writer.start_array();
+  for (std::size_t index : order) core::item_summary_to_json(summaries[index], writer);
+  writer.end_array();
+  return json_reply(writer);
+}
+
+core::Result<JsonReply> get_item(AppState& state, AppHandle& app, const core::SecretString& id) {
+  std::lock_guard lock(state.session.mutex);
+  auto session = core::require_unlocked(app.events(), state.session.value);
+  if (!session) return tl::unexpected(std::move(session.error()));
+  core::touch_session(**session);
+  auto item = look_up(**session, id);
+  if (!item) return tl::unexpected(std::move(item.error()));
+  return JsonReply(core::item_detail_to_json(core::item_detail(**item)));
+}
+
+core::Result<JsonReply> list_templates() { return JsonReply(core::encode_templates()); }
+
+core::Result<JsonReply> reveal_field(AppState& state, AppHandle& app, const core::SecretString& id,
+                                     const core::SecretString& field) {
+  std::lock_guard lock(state.session.mutex);
+  auto session = core::require_unlocked(app.events(), state.session.value);
+  if (!session) return tl::unexpected(std::move(session.error()));
+  core::touch_session(**session);
+  auto item = look_up(**session, id);
+  if (!item) return tl::unexpected(std::move(item.error()));
+  auto value = revealed_value((*item)->data, field.view());
+  if (!value) return tl::unexpected(std::move(value.error()));
+  core::JsonWriter writer;
+  writer.string(*value);
+  return json_reply(writer);
+}
+
+core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::SecretString& id,
+                                   const core::SecretString& field) {
+  std::lock_guard lock(state.session.mutex);
+  auto session = core::require_unlocked(app.events(), state.session.value);
+  if (!session) return tl::unexpected(std::move(session.error()));
+  core::touch_session(**session);
+  auto item = look_up(**session, id);
+  if (!item) return tl::unexpected(std::move(item.error()));
+  const std::optional<std::string_view> value = copyable_value((*item)->data, field.view());
+  if (!value) return invalid("Field not found.");
+  if (value->empty()) return invalid("Field is empty.");
+  const std::uint8_t seconds = (*session)->payload.settings.clipboard_clear_s;
+  // session -> clipboard: copy_with_auto_clear takes the clipboard lock inside this one.
+  auto copied = tools::copy_with_auto_clear(state.clipboard, app.clipboard_access(state), *value, seconds);
+  if (!copied) return tl::unexpected(std::move(copied.error()));
+  return encode_copy_receipt(seconds);
+}
+
+core::Result<JsonReply> delete_item(AppState& state, AppHandle& app, const core::SecretString& id) {
+  std::lock_guard lock(state.session.mutex);
+  auto session = core::require_unlocked(app.events(), state.session.value);
+  if (!session) return tl::unexpected(std::move(session.error()));
+  auto parsed = core::parse_item_id(id.view());
+  if (!parsed) return tl::unexpected(std::move(parsed.error()));
+  core::Session& live = **session;
+  if (!find_item_index(live.payload, *parsed)) return invalid("Item to delete not found.");
+
+  // The working copy leaves out every item with that id; the others keep their order.
+  core::Payload next;
+  next.v = live.payload.v;
+  next.settings = live.payload.settings;
+  next.items.reserve(live.payload.items.size());
+  for (const core::Item& item : live.payload.items) {
+    if (!(item.id == *parsed)) next.items.push_back(item);
+  }
+  auto committed = commit_payload(state, live, std::move(next));
+  if (!committed) return tl::unexpected(std::move(committed.error()));
+  core::touch_session(live);
+  return json_null_reply();
 }
 
 }  // namespace vault::commands

@@ -1,12 +1,18 @@
 // item_commands.hpp — reading, revealing, copying and deleting items, and the template list.
-// Run on worker tasks; each takes the session lock (copy_field also the clipboard lock inside
-// it). Replies are encoded JSON values.
+// Run on worker tasks; each but list_templates holds the session lock for its whole body
+// (copy_field also takes the clipboard lock inside it). Replies are encoded JSON values.
+// Creating and changing items is item_saving.hpp's.
 #pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "commands/app_handle.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_reply.hpp"
 #include "core/app_error.hpp"
+#include "core/item.hpp"
 #include "core/secret_string.hpp"
 
 namespace vault::commands {
@@ -19,5 +25,13 @@ namespace vault::commands {
 [[nodiscard]] core::Result<JsonReply> delete_item(AppState& state, AppHandle& app, const core::SecretString& id);
 [[nodiscard]] core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::SecretString& id,
                                                  const core::SecretString& field);
+
+// True when `a` sorts before `b`: full Unicode lower case, then UTF-8 bytes (code points);
+// a prefix sorts first. No locale, no accent folding, no natural numbers.
+[[nodiscard]] bool compare_titles(std::string_view a, std::string_view b);
+// The first field whose key equals `key` byte for byte, in stored order.
+[[nodiscard]] const core::Field* find_field(std::span<const core::Field> fields, std::string_view key);
+// {"clearsInSeconds":n}
+[[nodiscard]] JsonReply encode_copy_receipt(std::uint8_t seconds);
 
 }  // namespace vault::commands

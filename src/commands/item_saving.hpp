@@ -1,15 +1,23 @@
-// item_saving.hpp — save_item: a new item or a change to one, validated, saved and then put
-// in the session. Runs on a worker task under the session lock.
+// item_saving.hpp — save_item: a new item or a change to one, built from the interface's
+// input, validated, sealed into the vault file and only then put in the session. Runs on a
+// worker task and holds the session lock from the session check to the reply.
 #pragma once
+
+#include <optional>
 
 #include "commands/app_handle.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_reply.hpp"
 #include "core/app_error.hpp"
 #include "core/item_input.hpp"
+#include "core/secret_string.hpp"
 
 namespace vault::commands {
 
+// Replies with the ItemSummary of the saved item.
 [[nodiscard]] core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInput item);
+
+// The text itself (untrimmed) when it is present and not empty after trimming.
+[[nodiscard]] std::optional<core::SecretString> non_blank(std::optional<core::SecretString> text);
 
 }  // namespace vault::commands

@@ -4,6 +4,7 @@
 // Does not know what the tasks do; a task must not throw (a blocking job's throw is caught).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -46,6 +47,7 @@ class TaskPools {
     using R = std::invoke_result_t<Job&>;
     auto task = std::make_shared<std::packaged_task<R()>>(std::move(job));
     std::future<R> result = task->get_future();
+    blocking_posted_.fetch_add(1, std::memory_order_relaxed);
     asio::post(blocking_, [task] { (*task)(); });
     try {
       return result.get();
@@ -56,11 +58,17 @@ class TaskPools {
     }
   }
 
+  // How many jobs were handed to the blocking pool so far (lets a test see a command waiting).
+  [[nodiscard]] std::size_t blocking_jobs_posted() const noexcept {
+    return blocking_posted_.load(std::memory_order_relaxed);
+  }
+
   // Waits until both pools have run out of work, then ends their threads: tasks posted
   // afterwards never run. The destructor does the same.
   void join();
 
  private:
+  std::atomic<std::size_t> blocking_posted_{0};
   asio::thread_pool workers_;
   asio::thread_pool blocking_;
 };

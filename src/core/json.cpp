@@ -1,5 +1,6 @@
 #include "core/json.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -168,25 +169,140 @@ JsonResult<std::uint64_t> json_uint(const JsonValue& value, std::string_view key
 }
 
 JsonWriter::JsonWriter() : JsonWriter(256) {}
-JsonWriter::JsonWriter(std::size_t initial_capacity) : buffer_(nullptr, initial_capacity), writer_(buffer_) {}
+JsonWriter::JsonWriter(std::size_t initial_capacity) {
+  buffer_.reserve(initial_capacity);
+  first_in_container_.reserve(16);
+}
 
-void JsonWriter::start_object() { writer_.StartObject(); }
-void JsonWriter::end_object() { writer_.EndObject(); }
-void JsonWriter::start_array() { writer_.StartArray(); }
-void JsonWriter::end_array() { writer_.EndArray(); }
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (!first_in_container_.empty()) {
+    if (!first_in_container_.back()) buffer_.push_back(',');
+    first_in_container_.back() = false;
+  }
+}
+
+void JsonWriter::start_object() {
+  before_value();
+  buffer_.push_back('{');
+  first_in_container_.push_back(true);
+}
+void JsonWriter::end_object() {
+  buffer_.push_back('}');
+  first_in_container_.pop_back();
+}
+void JsonWriter::start_array() {
+  before_value();
+  buffer_.push_back('[');
+  first_in_container_.push_back(true);
+}
+void JsonWriter::end_array() {
+  buffer_.push_back(']');
+  first_in_container_.pop_back();
+}
+
 void JsonWriter::key(std::string_view name) {
-  writer_.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
+  string(name);
+  buffer_.push_back(':');
+  after_key_ = true;
 }
-void JsonWriter::string(std::string_view text) {
-  writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()), true);
-}
-void JsonWriter::int64(std::int64_t number) { writer_.Int64(number); }
-void JsonWriter::uint64(std::uint64_t number) { writer_.Uint64(number); }
-void JsonWriter::boolean(bool value) { writer_.Bool(value); }
-void JsonWriter::null() { writer_.Null(); }
-void JsonWriter::value(const JsonValue& value) { value.Accept(writer_); }
 
-std::string_view JsonWriter::view() const { return {buffer_.GetString(), buffer_.GetSize()}; }
-std::size_t JsonWriter::size() const { return buffer_.GetSize(); }
+void JsonWriter::string(std::string_view text) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  before_value();
+  buffer_.push_back('"');
+  // Copy runs that need no escape in one go: this is the hot path of sealing a vault.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    put(text.substr(run, i - run));
+    run = i + 1;
+    switch (c) {
+      case '"': put("\\\""); break;
+      case '\\': put("\\\\"); break;
+      case '\b': put("\\b"); break;
+      case '\f': put("\\f"); break;
+      case '\n': put("\\n"); break;
+      case '\r': put("\\r"); break;
+      case '\t': put("\\t"); break;
+      default: {
+        const char escaped[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
+        put(std::string_view(escaped, sizeof escaped));
+      }
+    }
+  }
+  put(text.substr(run));
+  buffer_.push_back('"');
+}
+
+void JsonWriter::int64(std::int64_t number) {
+  before_value();
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  (void)ec;  // 24 characters always hold a 64-bit integer
+  put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void JsonWriter::uint64(std::uint64_t number) {
+  before_value();
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  (void)ec;
+  put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void JsonWriter::boolean(bool value) {
+  before_value();
+  put(value ? "true" : "false");
+}
+
+void JsonWriter::null() {
+  before_value();
+  put("null");
+}
+
+void JsonWriter::raw_number(std::string_view text) {
+  before_value();
+  put(text);
+}
+
+namespace {
+// Adapts the writer to RapidJSON's handler concept so a parsed value can be written back.
+struct ValueHandler {
+  JsonWriter& out;
+  bool Null() { out.null(); return true; }
+  bool Bool(bool b) { out.boolean(b); return true; }
+  bool Int(int i) { out.int64(i); return true; }
+  bool Uint(unsigned u) { out.uint64(u); return true; }
+  bool Int64(std::int64_t i) { out.int64(i); return true; }
+  bool Uint64(std::uint64_t u) { out.uint64(u); return true; }
+  bool Double(double d) {
+    char digits[32];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, d);
+    if (ec != std::errc()) return false;
+    out.raw_number(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    return true;
+  }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) { out.raw_number({s, n}); return true; }
+  bool String(const char* s, rapidjson::SizeType n, bool) { out.string({s, n}); return true; }
+  bool StartObject() { out.start_object(); return true; }
+  bool Key(const char* s, rapidjson::SizeType n, bool) { out.key({s, n}); return true; }
+  bool EndObject(rapidjson::SizeType) { out.end_object(); return true; }
+  bool StartArray() { out.start_array(); return true; }
+  bool EndArray(rapidjson::SizeType) { out.end_array(); return true; }
+};
+}  // namespace
+
+void JsonWriter::value(const JsonValue& value) {
+  ValueHandler handler{*this};
+  value.Accept(handler);
+}
+
+std::string_view JsonWriter::view() const { return {buffer_.data(), buffer_.size()}; }
+std::size_t JsonWriter::size() const { return buffer_.size(); }
 
 }  // namespace vault::core

@@ -10,10 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <tl/expected.hpp>
 
 #include "core/secret_string.hpp"
@@ -108,8 +107,10 @@ class JsonWriter {
   void member_uint(std::string_view name, std::uint64_t number) { key(name); uint64(number); }
   void member_bool(std::string_view name, bool value) { key(name); boolean(value); }
 
-  // Writes an already parsed value as it stands.
+  // Writes an already parsed value as it stands (numbers with a fraction as RapidJSON
+  // prints them).
   void value(const JsonValue& value);
+  void raw_number(std::string_view text);
 
   // The text written so far; valid until the writer changes or goes.
   [[nodiscard]] std::string_view view() const;
@@ -118,9 +119,14 @@ class JsonWriter {
   [[nodiscard]] SecretString take_secret() const { return SecretString(view()); }
 
  private:
-  using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, WipingJsonAllocator>;
-  Buffer buffer_;
-  rapidjson::Writer<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, WipingJsonAllocator> writer_;
+  // A comma goes before every value but the first of its container; a key's value follows
+  // its colon directly.
+  void before_value();
+  void put(std::string_view text) { buffer_.insert(buffer_.end(), text.begin(), text.end()); }
+
+  std::vector<char, crypto::WipingAllocator<char>> buffer_;
+  std::vector<bool> first_in_container_;
+  bool after_key_ = false;
 };
 
 }  // namespace vault::core

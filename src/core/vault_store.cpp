@@ -88,6 +88,22 @@ bool starts_with_magic(std::span<const std::uint8_t> bytes) {
 
 std::filesystem::path vault_file_path(const std::filesystem::path& dir) { return dir / VAULT_FILE_NAME; }
 
+tl::expected<crypto::SecretBytes, BoundedReadError> read_regular_file_bounded(const std::filesystem::path& path,
+                                                                             std::size_t limit) {
+  struct stat info {};
+  const std::size_t expected = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                                   ? static_cast<std::size_t>(std::min<std::uint64_t>(info.st_size, limit))
+                                   : 0;
+  BoundedRead read;
+  if (!read_regular_file(path, expected, limit, read)) {
+    BoundedReadFailure failure = BoundedReadFailure::OsError;
+    if (read.failure == ReadFailure::NotRegular) failure = BoundedReadFailure::NotRegular;
+    if (read.failure == ReadFailure::TooLarge) failure = BoundedReadFailure::TooLarge;
+    return tl::unexpected(BoundedReadError{failure, read.os_error});
+  }
+  return std::move(read.bytes);
+}
+
 bool vault_exists(const std::filesystem::path& dir) {
   struct stat info {};
   return ::stat(vault_file_path(dir).c_str(), &info) == 0;

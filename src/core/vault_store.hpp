@@ -27,6 +27,18 @@ inline constexpr std::string_view VAULT_FILE_NAME = "vault.bin";
 // reads more than the limit plus one byte, so a FIFO, a device or a growing file is safe.
 [[nodiscard]] Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir);
 
+// Why read_regular_file_bounded failed.
+enum class BoundedReadFailure { OsError, NotRegular, TooLarge };
+struct BoundedReadError {
+  BoundedReadFailure failure = BoundedReadFailure::OsError;
+  int os_error = 0;  // errno, for OsError
+};
+
+// Any file read with the guards of read_vault_file: a regular file only, never more than
+// `limit` plus one byte (a backup file the user picked, for one).
+[[nodiscard]] tl::expected<crypto::SecretBytes, BoundedReadError> read_regular_file_bounded(
+    const std::filesystem::path& path, std::size_t limit);
+
 // Replaces dir/vault.bin with `bytes` through a durable temporary file, creating dir (and
 // its parents) first when needed. On failure vault.bin is as it was and no temporary file
 // is left, except when only the final folder sync failed (the new file is then in place).

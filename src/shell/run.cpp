@@ -12,6 +12,7 @@
 #include "commands/dispatcher.hpp"
 #include "commands/task_pools.hpp"
 #include "config/app_configuration.hpp"
+#include "config/content_security_policy.hpp"
 #include "config/embedded_assets.hpp"
 #include "config/page_permissions.hpp"
 #include "core/clock.hpp"

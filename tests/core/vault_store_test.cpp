@@ -1,11 +1,11 @@
 #include "core/vault_store.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,6 +39,15 @@ std::vector<std::uint8_t> sound_file(std::size_t size, std::uint8_t version = 1)
   std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
   file.resize(size, 0xC3);
   return file;
+}
+
+// "<description> at path <dir>/.tmpXXXXXX" with six letters or digits: the temporary file's
+// name is random, everything else is exact.
+bool is_temp_file_message(const std::string& message, const std::string& description, const fs::path& dir) {
+  const std::string prefix = description + " at path " + (dir / ".tmp").string();
+  if (message.size() != prefix.size() + 6 || message.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(message.begin() + static_cast<long>(prefix.size()), message.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {
@@ -152,9 +161,7 @@ TEST_F(VaultStoreTest, FailedWriteLeavesTheOldVaultByteIdenticalAndNoTemporaryFi
 
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, ErrorCode::Io);
-  const std::regex expected(std::regex_replace(os_error_text(EFBIG), std::regex(R"([()])"), R"(\$&)") +
-                            " at path " + dir.string() + "/\\.tmp[A-Za-z0-9]{6}");
-  EXPECT_TRUE(std::regex_match(result.error().message, expected)) << result.error().message;
+  EXPECT_TRUE(is_temp_file_message(result.error().message, os_error_text(EFBIG), dir)) << result.error().message;
   expect_old_vault_untouched();
 }
 
@@ -171,9 +178,7 @@ TEST_F(VaultStoreTest, TemporaryFileInAFolderWeCannotWriteIsAnIoErrorWithItsPath
   const auto result = write_vault_atomic(dir, sound_file(100));
   fs::permissions(dir, fs::perms::owner_all);
   ASSERT_FALSE(result);
-  EXPECT_TRUE(std::regex_match(result.error().message,
-                               std::regex("Permission denied \\(os error 13\\) at path .*/\\.tmp[A-Za-z0-9]{6}")))
-      << result.error().message;
+  EXPECT_TRUE(is_temp_file_message(result.error().message, os_error_text(EACCES), dir)) << result.error().message;
   expect_old_vault_untouched();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <variant>
 
@@ -253,6 +254,30 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"BareSecretDecodingToNoByte", "A", "Invalid TOTP secret: Invalid secret length: secret cannot be empty"},
         InputCase{"BareSecretWithDigitOne", "JBSW1", "Invalid TOTP secret: Invalid Base32 secret: Invalid Base32 character '1'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Texts built from the characters that matter to the parser: whatever comes in, the answer
+// is a setting whose secret decodes, or an Invalid error.
+TEST(Otpauth, ArbitraryInputNeverBreaksTheParser) {
+  const std::string pieces[] = {"otpauth://totp/", "otpauth://", "%", "%4", "%C3", "%FF", "+", "&", "=", "?",
+                                ":", "secret=", "digits=", "period=", "algorithm=", "issuer=", "JBSW", "a", "1",
+                                " ", "\xC3\xA9", "\xFF", "%3A", "%2B", "99999999999999999999"};
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> count(0, 12);
+  for (int run = 0; run < 5000; ++run) {
+    std::string text;
+    for (int n = count(random); n > 0; --n) text += pieces[pick(random)];
+    auto parsed = parse_totp_input(text);
+    if (parsed) {
+      EXPECT_TRUE(core::base32_decode(parsed->secret.view()).has_value()) << text;
+      EXPECT_GE(parsed->digits, 6);
+      EXPECT_LE(parsed->digits, 8);
+      EXPECT_NE(parsed->period, 0u);
+    } else {
+      EXPECT_EQ(parsed.error().code, ErrorCode::Invalid) << text;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vault::tools

@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Totp, Rfc6238,
                                            Rfc6238Case{1111111111, "14050471", "67062674", "99943326"},
                                            Rfc6238Case{1234567890, "89005924", "91819424", "93441116"},
                                            Rfc6238Case{2000000000, "69279037", "90698825", "38618901"},
-                                           Rfc6238Case{20000000000, "65353130", "77737706", "47863826"}));
+                                           Rfc6238Case{20000000000, "65353130", "77737706", "47863826"}),
+                         [](const auto& info) { return "T" + std::to_string(info.param.time); });
 
 TEST(Totp, Rfc4226AppendixDHotpValues) {
   // With a 30-second period, T = 30 * count selects HOTP counter `count`.

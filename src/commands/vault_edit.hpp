@@ -1,0 +1,37 @@
+// vault_edit.hpp — the steps that the commands changing the vault share: the one wall-clock
+// reading of a call, finding an item by id, and committing a changed copy of the payload
+// (sealed and written first, only then put in the session). Every function here runs with
+// the session lock held by its caller. Does not build items (the commands do).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "commands/app_state.hpp"
+#include "core/app_error.hpp"
+#include "core/item.hpp"
+#include "core/item_id.hpp"
+#include "core/payload.hpp"
+#include "core/session.hpp"
+
+namespace vault::commands {
+
+// The state's wall clock in milliseconds since the Unix epoch (seconds × 1000 + nanoseconds
+// ÷ 1,000,000, rounded down); a clock before 1970 fails with Invalid, changing nothing.
+[[nodiscard]] core::Result<std::int64_t> wall_clock_ms(const AppState& state);
+
+// The position of the first item with `id`, in stored order.
+[[nodiscard]] std::optional<std::size_t> find_item_index(const core::Payload& payload, const core::ItemId& id);
+[[nodiscard]] const core::Item* find_item(const core::Payload& payload, const core::ItemId& id);
+
+// A deep copy of `payload` in which the item at `index` (or, with no index, a new last item)
+// is `item`: the one working copy of a change, made without copying the replaced item.
+[[nodiscard]] core::Payload payload_with_item(const core::Payload& payload, std::optional<std::size_t> index,
+                                              core::Item item);
+
+// Saves `next` under the session's own key, salt and costs; only when the file is written does
+// `next` take the place of the session's payload (the old items wipe themselves). On failure
+// the session and the file are as they were and `next` is dropped (wiped).
+[[nodiscard]] core::Status commit_payload(const AppState& state, core::Session& session, core::Payload next);
+
+}  // namespace vault::commands

@@ -1,0 +1,251 @@
+#include "commands/item_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/item_helpers.hpp"
+#include "core/templates.hpp"
+
+namespace vault::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view SECRET_JSON =
+    R"({"kind":"secret","title":"Vault","template":"blank","notes":"secret notes","fields":[)"
+    R"({"key":"pin","label":"PIN","kind":"text","value":"1234"},)"
+    R"({"key":"pin","label":"PIN again","kind":"secret","value":"9999"},)"
+    R"({"key":"notes","label":"Notes field","kind":"text","value":"field notes"},)"
+    R"({"key":"api","label":"API","kind":"secret","value":""},)"
+    R"({"key":"token","label":"Token","kind":"long-secret","value":"tok"}]})";
+
+std::vector<std::string> titles_of(const Reply& reply) {
+  std::vector<std::string> titles;
+  auto document = core::parse_json(reply.json);
+  if (!document || !document->IsArray()) {
+    ADD_FAILURE() << reply.json;
+    return titles;
+  }
+  for (const auto& entry : document->GetArray()) {
+    core::JsonWriter writer;
+    writer.value(entry);
+    titles.push_back(member_text(std::string(writer.view()), "title"));
+  }
+  return titles;
+}
+
+class ItemCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.create_vault();
+    login = add(fixture, login_json("Mail", R"("notes":"n")"));
+    contact = add(fixture, R"({"kind":"contact","name":"Ada","email":""})");
+    secret = add(fixture, SECRET_JSON);
+  }
+
+  [[nodiscard]] std::string id_of(std::string_view which) const {
+    if (which == "login") return login;
+    if (which == "contact") return contact;
+    return secret;
+  }
+
+  AppFixture fixture;
+  std::string login, contact, secret;
+};
+
+TEST_F(ItemCommandsTest, ListSortsByLowerCasedTitleAsCodePointsAndKeepsPayloadOrderForTies) {
+  for (const char* title : {"Zeta", "alpha", "Beta", "bank", "a10", "a9", "ab", "a", "\xC3\xA9" "clair", "z"}) {
+    add(fixture, login_json(title));
+  }
+  add(fixture, R"({"kind":"contact","name":"Bank"})");  // a contact is placed by its name
+  const Reply reply = fixture.call("list_items");
+  ASSERT_TRUE(reply.ok) << reply.json;
+  EXPECT_EQ(titles_of(reply), (std::vector<std::string>{"a", "a10", "a9", "ab", "Ada", "alpha", "bank", "Bank",
+                                                        "Beta", "Mail", "Vault", "z", "Zeta",
+                                                        "\xC3\xA9" "clair"}));
+}
+
+TEST_F(ItemCommandsTest, CompareTitlesFoldsCaseOnlyAndPutsAPrefixFirst) {
+  EXPECT_TRUE(commands::compare_titles("alpha", "Beta"));
+  EXPECT_FALSE(commands::compare_titles("Bank", "bank"));
+  EXPECT_FALSE(commands::compare_titles("bank", "Bank"));
+  EXPECT_TRUE(commands::compare_titles("a", "ab"));
+  EXPECT_TRUE(commands::compare_titles("z", "\xC3\xA9"));
+  // The full mapping: U+0130 lower-cases to "i" and a combining dot, which sorts after "i".
+  EXPECT_TRUE(commands::compare_titles("i", "\xC4\xB0"));
+}
+
+TEST_F(ItemCommandsTest, GetItemAcceptsEveryStandardIdFormAndAnswersTheDetail) {
+  std::string upper = login;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string bare;
+  for (char c : login) if (c != '-') bare += c;
+  for (const std::string& form : {login, upper, "{" + login + "}", "urn:uuid:" + login, bare}) {
+    const Reply reply = fixture.call("get_item", id_args(form));
+    ASSERT_TRUE(reply.ok) << form << ": " << reply.json;
+    EXPECT_EQ(member_text(reply.json, "id"), login);
+    EXPECT_EQ(member_text(reply.json, "title"), "Mail");
+    // The detail never carries the password.
+    EXPECT_EQ(reply.json.find("pw-1"), std::string::npos);
+  }
+}
+
+TEST_F(ItemCommandsTest, GetItemRefusesABadIdAndAnUnknownOneButStillMovesTheDeadlines) {
+  EXPECT_EQ(fixture.call("get_item", id_args("not-a-uuid")), invalid_reply("Invalid UUID."));
+  fixture.clock->advance(60s);
+  const Reply unknown = fixture.call("get_item", id_args("0f8fad5b-d9cb-469f-a165-70867728950e"));
+  EXPECT_EQ(unknown, invalid_reply("Item not found."));
+  EXPECT_EQ(deadline(fixture), fixture.clock->monotonic_now() + 5min);
+  EXPECT_EQ(wall_deadline(fixture), fixture.clock->wall_now() + 5min);
+}
+
+struct FieldCase {
+  const char* name;
+  const char* item;   // "login", "contact", "secret"
+  const char* field;
+  bool ok;
+  const char* value;  // the JSON reply text on success, the message on failure
+};
+
+class RevealField : public ItemCommandsTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(RevealField, AnswersTheValueOrTheKindsError) {
+  const FieldCase& c = GetParam();
+  const Reply reply = fixture.call("reveal_field", field_args(id_of(c.item), c.field));
+  EXPECT_EQ(reply, c.ok ? (Reply{true, c.value}) : invalid_reply(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RevealField,
+    ::testing::Values(FieldCase{"LoginPassword", "login", "password", true, "\"pw-1\""},
+                      FieldCase{"LoginPasswordIsCaseSensitive", "login", "Password", false, "Field is not a secret."},
+                      FieldCase{"LoginUsernameIsNoSecret", "login", "username", false, "Field is not a secret."},
+                      FieldCase{"ContactHasNone", "contact", "name", false, "Item does not contain secret fields."},
+                      FieldCase{"FirstFieldOfAKeyDecides", "secret", "pin", false, "Field is not a secret."},
+                      FieldCase{"LongSecretValue", "secret", "token", true, "\"tok\""},
+                      FieldCase{"EmptySecretValue", "secret", "api", true, "\"\""},
+                      FieldCase{"KeyIsCaseSensitive", "secret", "PIN", false, "Field not found in secret."},
+                      FieldCase{"NotesAreNoField", "secret", "missing", false, "Field not found in secret."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CopyField : public ItemCommandsTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(CopyField, CopiesTheTableValueOrLeavesTheClipboardAlone) {
+  const FieldCase& c = GetParam();
+  const Reply reply = fixture.call("copy_field", field_args(id_of(c.item), c.field));
+  if (c.ok) {
+    EXPECT_EQ(reply, (Reply{true, R"({"clearsInSeconds":20})"}));
+    ASSERT_TRUE(fixture.clipboard.content());
+    EXPECT_EQ(fixture.clipboard.content()->text.view(), c.value);
+  } else {
+    EXPECT_EQ(reply, invalid_reply(c.value));
+    EXPECT_FALSE(fixture.clipboard.content());
+    EXPECT_EQ(fixture.clipboard.set_calls(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyField,
+    ::testing::Values(FieldCase{"LoginUsername", "login", "username", true, "ada"},
+                      FieldCase{"LoginPassword", "login", "password", true, "pw-1"},
+                      FieldCase{"LoginNotes", "login", "notes", true, "n"},
+                      FieldCase{"LoginWithoutUrl", "login", "url", false, "Field is empty."},
+                      FieldCase{"LoginTitleIsNotCopied", "login", "title", false, "Field not found."},
+                      FieldCase{"ContactName", "contact", "name", true, "Ada"},
+                      FieldCase{"ContactEmptyEmail", "contact", "email", false, "Field is empty."},
+                      FieldCase{"ContactAbsentPhone", "contact", "phone", false, "Field is empty."},
+                      FieldCase{"ContactUnknownName", "contact", "password", false, "Field not found."},
+                      FieldCase{"SecretNotesBeforeAFieldKeyedNotes", "secret", "notes", true, "secret notes"},
+                      FieldCase{"SecretFirstFieldOfAnyKind", "secret", "pin", true, "1234"},
+                      FieldCase{"SecretKindsCopyToo", "secret", "token", true, "tok"},
+                      FieldCase{"SecretEmptyField", "secret", "api", false, "Field is empty."},
+                      FieldCase{"SecretTitleIsLookedUpAmongFields", "secret", "title", false, "Field not found."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ItemCommandsTest, CopyUsesTheVaultsClearTimeAndMarksTheClipboardText) {
+  ASSERT_TRUE(fixture.call("set_settings", R"({"settings":{"auto_lock_min":5,"clipboard_clear_s":90}})").ok);
+  EXPECT_EQ(fixture.call("copy_field", field_args(login, "password")), (Reply{true, R"({"clearsInSeconds":90})"}));
+  ASSERT_TRUE(fixture.clipboard.content());
+  EXPECT_FALSE(fixture.clipboard.content()->marks.empty());
+  std::lock_guard lock(fixture.state->clipboard.mutex);
+  ASSERT_TRUE(fixture.state->clipboard.value.pending);
+  EXPECT_EQ(fixture.state->clipboard.value.pending->clear_at, fixture.clock->monotonic_now() + 90s);
+}
+
+TEST_F(ItemCommandsTest, CopyFailureOfTheClipboardIsPassedOnAndForgetsNothing) {
+  ASSERT_TRUE(fixture.call("copy_field", field_args(login, "username")).ok);
+  fixture.clipboard.set_fault(platform::fake::ClipboardFault::Held);
+  EXPECT_EQ(fixture.call("copy_field", field_args(login, "password")),
+            error_reply("Clipboard", platform::fake::CLIPBOARD_HELD_MESSAGE));
+  std::lock_guard lock(fixture.state->clipboard.mutex);
+  ASSERT_TRUE(fixture.state->clipboard.value.pending);
+  EXPECT_EQ(fixture.state->clipboard.value.pending->value.view(), "ada");
+}
+
+TEST_F(ItemCommandsTest, DeleteRemovesTheItemFromSessionAndFileAndASecondDeleteFindsNothing) {
+  ASSERT_EQ(fixture.call("delete_item", id_args(contact)), (Reply{true, "null"}));
+  ASSERT_EQ(fixture.call("delete_item", id_args(secret)), (Reply{true, "null"}));
+  fixture.clock->advance(60s);
+  ASSERT_EQ(fixture.call("delete_item", id_args("{" + login + "}")), (Reply{true, "null"}));
+  EXPECT_EQ(deadline(fixture), fixture.clock->monotonic_now() + 5min);
+  EXPECT_EQ(fixture.call("list_items"), (Reply{true, "[]"}));
+  EXPECT_EQ(file_json(fixture), session_json(fixture));
+
+  const auto moved = deadline(fixture);
+  fixture.clock->advance(60s);
+  EXPECT_EQ(fixture.call("delete_item", id_args(login)), invalid_reply("Item to delete not found."));
+  EXPECT_EQ(fixture.call("delete_item", id_args("nope")), invalid_reply("Invalid UUID."));
+  EXPECT_EQ(deadline(fixture), moved);
+}
+
+TEST_F(ItemCommandsTest, DeleteWhoseWriteFailsKeepsTheItemInSessionAndFile) {
+  const std::string before = session_json(fixture);
+  const auto moved = deadline(fixture);
+  fixture.clock->advance(60s);
+  // A non-empty folder in the vault file's place cannot be renamed over.
+  const auto vault = core::vault_file_path(fixture.state->data_dir);
+  const auto aside = fixture.state->data_dir / "aside.bin";
+  std::filesystem::rename(vault, aside);
+  std::filesystem::create_directories(vault / "inside");
+  const Reply reply = fixture.call("delete_item", id_args(login));
+  std::filesystem::remove_all(vault);
+  std::filesystem::rename(aside, vault);
+
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(member_text(reply.json, "code"), "Io");
+  EXPECT_EQ(session_json(fixture), before);
+  EXPECT_EQ(file_json(fixture), before);
+  EXPECT_EQ(deadline(fixture), moved);
+}
+
+TEST_F(ItemCommandsTest, LockedVaultAnswersLockedBeforeLookingAtTheId) {
+  fixture.call("lock");
+  for (const char* command : {"list_items", "get_item", "reveal_field", "copy_field", "delete_item"}) {
+    EXPECT_EQ(fixture.call(command, R"({"id":"not-a-uuid","field":"password"})"), locked_reply()) << command;
+  }
+}
+
+TEST_F(ItemCommandsTest, ExpiredSessionIsWipedAndAnnouncedOnce) {
+  fixture.clock->advance(5min);
+  EXPECT_EQ(fixture.call("get_item", id_args(login)), locked_reply());
+  EXPECT_FALSE(fixture.has_session());
+  EXPECT_EQ(fixture.call("list_items"), locked_reply());
+  EXPECT_EQ(fixture.locked_events(), 1u);
+}
+
+TEST_F(ItemCommandsTest, TemplatesAreAnsweredLockedUnlockedAndWithoutAVault) {
+  const Reply unlocked = fixture.call("list_templates");
+  EXPECT_EQ(unlocked, (Reply{true, core::encode_templates()}));
+  fixture.call("lock");
+  EXPECT_EQ(fixture.call("list_templates"), unlocked);
+  AppFixture empty(CHEAP_KDF, 1, /*register_state=*/false);
+  EXPECT_EQ(empty.call("list_templates"), unlocked);
+  auto document = core::parse_json(unlocked.json);
+  ASSERT_TRUE(document && document->IsArray());
+  EXPECT_EQ(document->Size(), 13u);
+}
+
+}  // namespace
+}  // namespace vault::test

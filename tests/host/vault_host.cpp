@@ -1,0 +1,261 @@
+#include "host/vault_host.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "commands/app_handle.hpp"
+#include "commands/app_state.hpp"
+#include "commands/dispatcher.hpp"
+#include "commands/task_pools.hpp"
+#include "core/clock.hpp"
+#include "core/event_sink.hpp"
+#include "core/json.hpp"
+#include "platform/fake/memory_clipboard.hpp"
+#include "platform/fake/scripted_file_dialogs.hpp"
+#include "shell/exit_handler.hpp"
+#include "shell/ticker.hpp"
+#include "support/manual_clock.hpp"
+
+namespace vault::host {
+
+namespace {
+
+constexpr core::KdfParams CHEAP_KDF{8192, 1, 1};
+constexpr std::string_view HOST_PREFIX = "host.";
+
+// Output lines, one writer at a time.
+class LineOut {
+ public:
+  explicit LineOut(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
+  void line(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    write_(text);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::function<void(std::string_view)> write_;
+};
+
+class LineEventSink final : public core::EventSink {
+ public:
+  explicit LineEventSink(LineOut& out) : out_(out) {}
+  void emit_event(std::string_view name, std::string_view payload_json) override {
+    core::JsonWriter writer;
+    writer.start_object();
+    writer.member("event", name);
+    writer.end_object();
+    // {"event":"..."} + ,"payload":<json>}
+    std::string text(writer.view().substr(0, writer.view().size() - 1));
+    text += ",\"payload\":";
+    text += payload_json;
+    text += '}';
+    out_.line(text);
+  }
+
+ private:
+  LineOut& out_;
+};
+
+std::string reply_line(std::string_view id_json, bool ok, std::string_view value_json) {
+  std::string text = "{\"id\":";
+  text += id_json;
+  text += ok ? ",\"ok\":" : ",\"err\":";
+  text += value_json;
+  text += '}';
+  return text;
+}
+
+std::string json_string(std::string_view text) {
+  core::JsonWriter writer;
+  writer.string(text);
+  return std::string(writer.view());
+}
+
+std::string json_of(const core::JsonValue& value) {
+  core::JsonWriter writer;
+  writer.value(value);
+  return std::string(writer.view());
+}
+
+using HostResult = tl::expected<std::string, std::string>;  // ok JSON, or an error sentence
+
+}  // namespace
+
+struct VaultHost::Parts {
+  explicit Parts(HostOptions options, std::function<void(std::string_view)> write)
+      : manual_time(options.manual_time),
+        out(std::move(write)),
+        events(out),
+        manual_clock(options.manual_time ? std::make_shared<test::ManualClock>() : nullptr),
+        clock(manual_clock ? std::shared_ptr<const core::Clock>(manual_clock)
+                           : std::shared_ptr<const core::Clock>(std::make_shared<core::SystemClock>())),
+        pools(std::make_unique<commands::TaskPools>()),
+        app(commands::AppServices{events, clipboard, dialogs, *pools}) {
+    commands::AppStateOptions state_options;
+    state_options.system_time = clock;
+    if (options.cheap_kdf) state_options.new_key_costs = CHEAP_KDF;
+    app.manage_state(std::make_shared<commands::AppState>(options.data_dir, clock, state_options));
+    handler = commands::make_command_handler(app);
+    if (!manual_time) ticker = std::jthread([this](std::stop_token stop) { shell::run_ticker(app, stop); });
+  }
+
+  HostResult control(std::string_view command, const core::JsonValue* args);
+
+  bool manual_time;
+  LineOut out;
+  LineEventSink events;
+  platform::fake::MemoryClipboard clipboard;
+  platform::fake::ScriptedFileDialogs dialogs;
+  std::shared_ptr<test::ManualClock> manual_clock;
+  std::shared_ptr<const core::Clock> clock;
+  std::unique_ptr<commands::TaskPools> pools;
+  commands::AppHandle app;
+  platform::CommandHandler handler;
+  shell::TickerWakes wakes;
+  std::jthread ticker;
+  bool finished = false;
+};
+
+namespace {
+
+const core::JsonValue* member(const core::JsonValue* args, std::string_view key) {
+  if (args == nullptr || !args->IsObject()) return nullptr;
+  auto object = core::JsonObject::open(*args);
+  return object ? object->find(key) : nullptr;
+}
+
+tl::expected<std::optional<std::filesystem::path>, std::string> dialog_answer(const core::JsonValue& value) {
+  if (value.IsNull()) return std::optional<std::filesystem::path>();
+  if (!value.IsString()) return tl::unexpected(std::string("a dialog answer is a path or null"));
+  return std::optional<std::filesystem::path>(std::string(core::json_string_view(value)));
+}
+
+}  // namespace
+
+HostResult VaultHost::Parts::control(std::string_view command, const core::JsonValue* args) {
+  if (command == "host.clipboard") {
+    auto content = clipboard.content();
+    core::JsonWriter writer;
+    writer.start_object();
+    writer.key("text");
+    if (content) writer.string(content->text.view()); else writer.null();
+    writer.key("marks");
+    writer.start_array();
+    if (content) {
+      for (const auto& [name, value] : content->marks) {
+        writer.start_object();
+        writer.member("name", name);
+        writer.member("value", value);
+        writer.end_object();
+      }
+    }
+    writer.end_array();
+    writer.end_object();
+    return std::string(writer.view());
+  }
+  if (command == "host.clipboard_set") {
+    const core::JsonValue* text = member(args, "text");
+    if (text == nullptr) return tl::unexpected(std::string("host.clipboard_set needs \"text\" (a string or null)."));
+    if (text->IsNull()) {
+      clipboard.user_copies_non_text();
+    } else if (text->IsString()) {
+      clipboard.user_copies(core::json_string_view(*text));
+    } else {
+      return tl::unexpected(std::string("host.clipboard_set needs \"text\" (a string or null)."));
+    }
+    return std::string("null");
+  }
+  if (command == "host.dialog") {
+    if (const core::JsonValue* save = member(args, "save")) {
+      auto answer = dialog_answer(*save);
+      if (!answer) return tl::unexpected(answer.error());
+      dialogs.answer_next_save(*answer);
+    }
+    if (const core::JsonValue* open = member(args, "open")) {
+      auto answer = dialog_answer(*open);
+      if (!answer) return tl::unexpected(answer.error());
+      dialogs.answer_next_open(*answer);
+    }
+    return std::string("null");
+  }
+  if (command == "host.advance") {
+    if (!manual_clock) return tl::unexpected(std::string("host.advance needs --manual-time."));
+    const core::JsonValue* seconds = member(args, "seconds");
+    if (seconds == nullptr || !seconds->IsNumber() || seconds->GetDouble() < 0 || !std::isfinite(seconds->GetDouble())) {
+      return tl::unexpected(std::string("host.advance needs \"seconds\" (a number, 0 or more)."));
+    }
+    const auto by = std::chrono::nanoseconds(static_cast<std::int64_t>(std::llround(seconds->GetDouble() * 1e9)));
+    manual_clock->advance(by);
+    return std::string("null");
+  }
+  if (command == "host.tick") {
+    if (!manual_time) return tl::unexpected(std::string("host.tick needs --manual-time."));
+    const core::JsonValue* count = member(args, "wakes");
+    if (count == nullptr || !count->IsUint64()) {
+      return tl::unexpected(std::string("host.tick needs \"wakes\" (a whole number, 0 or more)."));
+    }
+    for (std::uint64_t i = 0; i < count->GetUint64(); ++i) shell::ticker_wake(app, wakes);
+    return std::string("null");
+  }
+  return tl::unexpected("Unknown host control \"" + std::string(command) + "\".");
+}
+
+VaultHost::VaultHost(HostOptions options, std::function<void(std::string_view)> write_line)
+    : parts_(std::make_unique<Parts>(std::move(options), std::move(write_line))) {}
+
+VaultHost::~VaultHost() { finish(); }
+
+void VaultHost::handle_line(std::string_view line) {
+  Parts& p = *parts_;
+  if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
+  auto document = core::parse_json(line);
+  if (!document || !document->IsObject()) {
+    p.out.line(reply_line("null", false, json_string("A request is one JSON object per line.")));
+    return;
+  }
+  auto object = core::JsonObject::open(*document);
+  if (!object) {
+    p.out.line(reply_line("null", false, json_string("The request is not readable: " + object.error() + ".")));
+    return;
+  }
+  const core::JsonValue* id = object->find("id");
+  const std::string id_json = id ? json_of(*id) : "null";
+  const core::JsonValue* cmd = object->find("cmd");
+  if (cmd == nullptr || !cmd->IsString()) {
+    p.out.line(reply_line(id_json, false, json_string("The request has no \"cmd\" text.")));
+    return;
+  }
+  const std::string_view command = core::json_string_view(*cmd);
+  const core::JsonValue* args = object->find("args");
+  if (command.starts_with(HOST_PREFIX)) {
+    HostResult result = p.control(command, args);
+    p.out.line(result ? reply_line(id_json, true, *result) : reply_line(id_json, false, json_string(result.error())));
+    return;
+  }
+  std::string args_json = args ? json_of(*args) : "{}";
+  p.handler(std::string(command), std::move(args_json), [out = &p.out, id_json](bool ok, std::string json) {
+    out->line(reply_line(id_json, ok, json));
+  });
+}
+
+void VaultHost::finish() {
+  Parts& p = *parts_;
+  if (p.finished) return;
+  p.finished = true;
+  if (p.ticker.joinable()) {
+    p.ticker.request_stop();
+    p.ticker.join();
+  }
+  // Every request that came in gets its reply before the exit handler wipes the session.
+  p.pools->join();
+  shell::handle_run_event(p.app, shell::RunEvent::ExitRequested);
+  shell::handle_run_event(p.app, shell::RunEvent::Exit);
+}
+
+}  // namespace vault::host

@@ -1,0 +1,122 @@
+// tarvokseal-vault-probe — the real program (the same shell `run`) with a test-only observer:
+// once the page has loaded it runs a script in the page through WebKit and prints the outcome
+// as one line "PROBE {json}" on stdout. Built only for the tests; the shipped program has no
+// such code.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+#include "shell/run.hpp"
+
+namespace {
+
+constexpr const char* PROBE_SCRIPT = R"JS(
+const bridge = window.__TARVOKSEAL__;
+const out = {};
+const invoke = (cmd, args) => bridge.invoke(cmd, args);
+const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+out.url = location.href;
+out.title = document.title;
+out.theme = document.documentElement.getAttribute("data-theme");
+out.bridgeFrozen = Object.isFrozen(bridge);
+out.bridgeKeys = Object.keys(bridge).sort().join(",");
+out.bridgeReplaceable = (() => { try { window.__TARVOKSEAL__ = null; } catch (e) {} return window.__TARVOKSEAL__ !== bridge; })();
+
+window.__probeInlineRan = false;
+const violations = [];
+document.addEventListener("securitypolicyviolation", (e) => violations.push(e.effectiveDirective || e.violatedDirective));
+const inline = document.createElement("script");
+inline.textContent = "window.__probeInlineRan = true;";
+document.head.appendChild(inline);
+const frame = document.createElement("iframe");
+frame.src = "https://example.com/";
+document.body.appendChild(frame);
+await sleep(300);
+frame.remove();
+out.inlineRan = window.__probeInlineRan;
+out.violations = violations.sort();
+
+out.firstStatus = await settle(invoke("vault_status", {}));
+out.unknown = await settle(invoke("no_such_command", {}));
+out.malformed = await settle(invoke("unlock", []));
+out.refusedOperation = await window.webkit.messageHandlers.tarvokseal.postMessage({ op: "window.close" });
+out.windowOpen = window.open("tarvokseal://localhost/index.html") === null;
+
+const heard = [];
+const id = await bridge.subscribe("vault://locked", (payload) => heard.push(payload));
+out.subscriptionId = typeof id;
+out.created = await settle(invoke("create_vault", { password: "correct horse battery" }));
+out.lock = await settle(invoke("lock", {}));
+await sleep(300);
+out.lockedEvents = heard.slice();
+await bridge.unsubscribe("vault://locked", id);
+out.unlock = await settle(invoke("unlock", { password: "correct horse battery" }));
+out.wrongPassword = await settle(invoke("unlock", { password: "not the password!" }));
+const saved = await settle(invoke("save_item", {
+  item: { kind: "password", title: "Mail", username: "me@example.org", password: "Pr0be-Secret!" } }));
+out.saved = saved.ok;
+out.copy = saved.ok ? await settle(invoke("copy_field", { id: saved.value.id, field: "password" })) : null;
+out.appMounted = document.getElementById("app") !== null && document.getElementById("app").childElementCount > 0;
+return JSON.stringify(out);
+)JS";
+
+void on_probe_done(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value == nullptr) {
+    std::printf("PROBE {\"probeError\":\"%s\"}\n", error != nullptr ? error->message : "unknown");
+    if (error != nullptr) g_error_free(error);
+  } else {
+    gchar* text = jsc_value_to_string(value);
+    std::printf("PROBE %s\n", text);
+    g_free(text);
+    g_object_unref(value);
+  }
+  std::fflush(stdout);
+  // Then tries to navigate away; the driver checks that the page stayed.
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "location.href = 'https://example.com/';", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  g_timeout_add(1500, [](gpointer data) -> gboolean {
+    std::printf("PROBE-URI %s\n", webkit_web_view_get_uri(WEBKIT_WEB_VIEW(data)));
+    std::fflush(stdout);
+    return G_SOURCE_REMOVE;
+  }, view);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  static bool probed = false;
+  if (event != WEBKIT_LOAD_FINISHED || probed) return;
+  probed = true;
+  // A moment for the interface's module to mount.
+  g_timeout_add(1000, [](gpointer data) -> gboolean {
+    webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(data), PROBE_SCRIPT, -1, nullptr, nullptr, nullptr,
+                                                   nullptr, on_probe_done, nullptr);
+    return G_SOURCE_REMOVE;
+  }, view);
+}
+
+gboolean find_view(gpointer) {
+  if (gdk_display_get_default() == nullptr) return G_SOURCE_CONTINUE;
+  GList* windows = gtk_window_list_toplevels();
+  WebKitWebView* view = nullptr;
+  for (GList* it = windows; it != nullptr && view == nullptr; it = it->next) {
+    if (!GTK_IS_APPLICATION_WINDOW(it->data)) continue;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(it->data));
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) view = WEBKIT_WEB_VIEW(child);
+  }
+  g_list_free(windows);
+  if (view == nullptr) return G_SOURCE_CONTINUE;
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  std::printf("PROBE-WINDOW ready\n");
+  std::fflush(stdout);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_timeout_add(20, find_view, nullptr);
+  vault::shell::run(argc, argv);
+}

@@ -1,0 +1,62 @@
+#include "shell/exit_handler.hpp"
+
+#include <gtest/gtest.h>
+
+#include "commands/app_fixture.hpp"
+#include "commands/session_commands.hpp"
+
+namespace vault::shell {
+namespace {
+
+using test::AppFixture;
+using test::Reply;
+
+class ExitHandlerTest : public ::testing::Test {
+ protected:
+  void copy_own_text(std::string_view text) {
+    ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+                                            text, 20));
+  }
+  AppFixture fixture;
+};
+
+TEST_F(ExitHandlerTest, WipesTheSessionClearsOwnCopyAndWritesNothing) {
+  fixture.create_vault();
+  copy_own_text("copied secret");
+  const auto file_before = fixture.vault_bytes();
+  handle_run_event(fixture.app, RunEvent::ExitRequested);
+  EXPECT_FALSE(fixture.has_session());
+  EXPECT_FALSE(fixture.clipboard.content());
+  EXPECT_EQ(fixture.vault_bytes(), file_before);
+  EXPECT_EQ(fixture.locked_events(), 0u);
+  // The second exit event finds nothing left to do.
+  handle_run_event(fixture.app, RunEvent::Exit);
+  EXPECT_EQ(fixture.clipboard.clear_calls(), 1u);
+}
+
+TEST_F(ExitHandlerTest, LeavesWhatTheUserCopiedElsewhere) {
+  copy_own_text("copied secret");
+  fixture.clipboard.user_copies("the user's text");
+  handle_run_event(fixture.app, RunEvent::Exit);
+  ASSERT_TRUE(fixture.clipboard.content());
+  EXPECT_EQ(fixture.clipboard.content()->text.view(), "the user's text");
+}
+
+TEST_F(ExitHandlerTest, OtherRunEventsChangeNothing) {
+  fixture.create_vault();
+  copy_own_text("copied secret");
+  handle_run_event(fixture.app, RunEvent::Ready);
+  handle_run_event(fixture.app, RunEvent::Other);
+  EXPECT_TRUE(fixture.has_session());
+  EXPECT_TRUE(fixture.clipboard.content());
+}
+
+TEST(ExitHandlerWithoutState, DoesNothing) {
+  AppFixture fixture(test::CHEAP_KDF, 2, /*register_state=*/false);
+  fixture.clipboard.user_copies("anything");
+  handle_run_event(fixture.app, RunEvent::ExitRequested);
+  EXPECT_EQ(fixture.clipboard.clear_calls(), 0u);
+}
+
+}  // namespace
+}  // namespace vault::shell

@@ -1,0 +1,160 @@
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/vault_store.hpp"
+#include "shell/host_driver.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vault::test {
+namespace {
+
+const HostReply OK_NULL{true, "null"};
+const std::string LOCKED_EVENT_LINE = "{\"event\":\"vault://locked\",\"payload\":null}";
+const std::string PASSWORD_ARGS = "{\"password\":\"correct horse battery\"}";
+const std::string NEW_PASSWORD_ARGS = "{\"password\":\"another long password\"}";
+
+HostReply app_error(std::string_view code, std::string_view message) {
+  return HostReply{false, "{\"code\":\"" + std::string(code) + "\",\"message\":\"" + std::string(message) + "\"}"};
+}
+
+struct HostKind {
+  const char* name;
+  bool own_program;
+};
+
+class HostFlow : public ::testing::TestWithParam<HostKind> {
+ protected:
+  std::unique_ptr<HostDriver> start(bool manual_time) {
+    if (GetParam().own_program) {
+      std::vector<std::string> args{"--data-dir", (dir / "data").string(), "--cheap-kdf"};
+      if (manual_time) args.push_back("--manual-time");
+      return std::make_unique<ProcessHost>(args);
+    }
+    return std::make_unique<InProcessHost>(host::HostOptions{dir / "data", manual_time, true});
+  }
+
+  TempDir dir;
+};
+
+TEST_P(HostFlow, CreateLockUnlockChangePassword) {
+  auto host = start(/*manual_time=*/true);
+  EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":false,\"unlocked\":false}"}));
+  EXPECT_EQ(host->request("create_vault", "{\"password\":\"too short\"}"),
+            app_error("Invalid", "Master password must be at least 12 characters."));
+  EXPECT_EQ(host->request("create_vault", PASSWORD_ARGS), OK_NULL);
+  EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":true}"}));
+  EXPECT_EQ(host->request("lock"), OK_NULL);
+  EXPECT_EQ(host->events(), std::vector<std::string>{LOCKED_EVENT_LINE});
+  EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":false}"}));
+  EXPECT_EQ(host->request("unlock", NEW_PASSWORD_ARGS),
+            app_error("WrongPasswordOrDamaged", "Wrong password, or the file is damaged."));
+  EXPECT_EQ(host->request("unlock", PASSWORD_ARGS), OK_NULL);
+  EXPECT_EQ(host->request("change_password",
+                          "{\"current\":\"correct horse battery\",\"next\":\"another long password\"}"),
+            OK_NULL);
+  EXPECT_EQ(host->request("lock"), OK_NULL);
+  EXPECT_EQ(host->request("unlock", PASSWORD_ARGS),
+            app_error("WrongPasswordOrDamaged", "Wrong password, or the file is damaged."));
+  EXPECT_EQ(host->request("unlock", NEW_PASSWORD_ARGS), OK_NULL);
+  EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":true}"}));
+  EXPECT_EQ(host->events().size(), 2u);
+  EXPECT_TRUE(host->bad_lines().empty());
+}
+
+TEST_P(HostFlow, IdleVaultLocksOnceWithTheEvent) {
+  auto host = start(/*manual_time=*/true);
+  ASSERT_EQ(host->request("create_vault", PASSWORD_ARGS), OK_NULL);
+  EXPECT_EQ(host->request("host.advance", "{\"seconds\":299}"), OK_NULL);
+  EXPECT_EQ(host->request("host.tick", "{\"wakes\":15}"), OK_NULL);
+  EXPECT_TRUE(host->events().empty());
+  EXPECT_EQ(host->request("host.advance", "{\"seconds\":1}"), OK_NULL);
+  EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":false}"}));
+  EXPECT_EQ(host->request("host.tick", "{\"wakes\":14}"), OK_NULL);  // the counter carries on: 29
+  EXPECT_TRUE(host->events().empty());
+  EXPECT_EQ(host->request("host.tick", "{\"wakes\":1}"), OK_NULL);  // 30
+  EXPECT_EQ(host->events(), std::vector<std::string>{LOCKED_EVENT_LINE});
+  EXPECT_EQ(host->request("host.tick", "{\"wakes\":45}"), OK_NULL);
+  EXPECT_EQ(host->events().size(), 1u);
+  EXPECT_EQ(host->request("activity"), OK_NULL);
+  EXPECT_EQ(host->request("change_password", "{\"current\":\"correct horse battery\",\"next\":\"another long password\"}"),
+            app_error("Locked", "Vault is locked."));
+}
+
+TEST_P(HostFlow, ActivityKeepsTheVaultOpen) {
+  auto host = start(/*manual_time=*/true);
+  ASSERT_EQ(host->request("create_vault", PASSWORD_ARGS), OK_NULL);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(host->request("host.advance", "{\"seconds\":15}"), OK_NULL);
+    ASSERT_EQ(host->request("activity"), OK_NULL);
+    ASSERT_EQ(host->request("host.tick", "{\"wakes\":15}"), OK_NULL);
+  }
+  EXPECT_TRUE(host->events().empty());
+  EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":true}"}));
+}
+
+TEST_P(HostFlow, CopiedFieldIsClearedAfterTheSetTime) {
+  auto host = start(/*manual_time=*/true);
+  ASSERT_EQ(host->request("create_vault", PASSWORD_ARGS), OK_NULL);
+  const HostReply saved = host->request(
+      "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Mail\",\"username\":\"ada\",\"password\":\"s3cret-pass\"}}");
+  if (saved == app_error("Io", "This command is not available yet.")) GTEST_SKIP() << "item commands not built yet";
+  ASSERT_TRUE(saved.ok) << saved.json;
+  auto summary = core::parse_json(saved.json);
+  ASSERT_TRUE(summary && summary->IsObject() && summary->HasMember("id"));
+  const std::string id((*summary)["id"].GetString());
+  EXPECT_EQ(host->request("copy_field", "{\"id\":\"" + id + "\",\"field\":\"password\"}"),
+            (HostReply{true, "{\"clearsInSeconds\":20}"}));
+  const HostReply marked{true, "{\"text\":\"s3cret-pass\",\"marks\":[{\"name\":\"x-kde-passwordManagerHint\",\"value\":\"secret\"}]}"};
+  EXPECT_EQ(host->request("host.clipboard"), marked);
+  EXPECT_EQ(host->request("host.advance", "{\"seconds\":19}"), OK_NULL);
+  EXPECT_EQ(host->request("host.tick", "{\"wakes\":1}"), OK_NULL);
+  EXPECT_EQ(host->request("host.clipboard"), marked);
+  EXPECT_EQ(host->request("host.advance", "{\"seconds\":1}"), OK_NULL);
+  EXPECT_EQ(host->request("host.tick", "{\"wakes\":1}"), OK_NULL);
+  EXPECT_EQ(host->request("host.clipboard"), (HostReply{true, "{\"text\":null,\"marks\":[]}"}));
+}
+
+TEST_P(HostFlow, HostControlsAndBadRequests) {
+  auto host = start(/*manual_time=*/false);
+  EXPECT_EQ(host->request("host.clipboard"), (HostReply{true, "{\"text\":null,\"marks\":[]}"}));
+  EXPECT_EQ(host->request("host.clipboard_set", "{\"text\":\"from elsewhere\"}"), OK_NULL);
+  EXPECT_EQ(host->request("host.clipboard"), (HostReply{true, "{\"text\":\"from elsewhere\",\"marks\":[]}"}));
+  EXPECT_EQ(host->request("host.dialog", "{\"save\":\"/tmp/x.tarvok-backup\",\"open\":null}"), OK_NULL);
+  EXPECT_EQ(host->request("host.tick", "{\"wakes\":1}"), (HostReply{false, "\"host.tick needs --manual-time.\""}));
+  EXPECT_EQ(host->request("host.advance", "{\"seconds\":1}"), (HostReply{false, "\"host.advance needs --manual-time.\""}));
+  EXPECT_EQ(host->request("host.nothing"), (HostReply{false, "\"Unknown host control \\\"host.nothing\\\".\""}));
+  EXPECT_EQ(host->request("Vault_status"), (HostReply{false, "\"Command \\\"Vault_status\\\" was not found.\""}));
+  EXPECT_EQ(host->request("unlock", "\"correct horse battery\""),
+            (HostReply{false,
+                       "\"Invalid argument \\\"password\\\" for command \\\"unlock\\\": the arguments are a string, not "
+                       "a JSON object.\""}));
+  host->send_raw("not json");
+  EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":false,\"unlocked\":false}"}));
+  EXPECT_TRUE(host->bad_lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostFlow,
+                         ::testing::Values(HostKind{"InProcess", false}, HostKind{"OwnProgram", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostProgram, EndOfInputAnswersEveryRequestThenExits) {
+  TempDir dir;
+  ProcessHost host({"--data-dir", (dir / "data").string(), "--cheap-kdf"});
+  const long long created = host.post("create_vault", PASSWORD_ARGS);
+  const long long status = host.post("vault_status");
+  EXPECT_EQ(host.close_and_wait(), 0);
+  EXPECT_EQ(host.wait_reply(created), OK_NULL);
+  EXPECT_TRUE(host.wait_reply(status).ok);
+  EXPECT_TRUE(core::vault_exists(dir / "data"));
+}
+
+TEST(HostProgram, RefusesAMissingDataFolder) {
+  ProcessHost host({"--manual-time"});
+  EXPECT_EQ(host.close_and_wait(), 2);
+}
+
+}  // namespace
+}  // namespace vault::test

@@ -1,0 +1,189 @@
+#include "shell/ticker.hpp"
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "commands/app_fixture.hpp"
+
+namespace vault::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+using test::Reply;
+
+class TickerTest : public ::testing::Test {
+ protected:
+  void wake(int times = 1) {
+    for (int i = 0; i < times; ++i) ticker_wake(fixture.app, wakes);
+  }
+  void copy_own_text(std::string_view text, std::uint64_t seconds) {
+    ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+                                            text, seconds));
+  }
+
+  AppFixture fixture;
+  TickerWakes wakes;
+};
+
+TEST_F(TickerTest, WithNoVaultUnlockedNeverSendsAnEvent) {
+  wake(45);
+  EXPECT_EQ(fixture.events.events().size(), 0u);
+  EXPECT_EQ(wakes.count, 45u);
+}
+
+TEST_F(TickerTest, ExpiredSessionIsLockedAtTheNextFifteenthWakeExactlyOnce) {
+  fixture.create_vault();
+  copy_own_text("copied secret", 90);
+  wake(3);
+  fixture.clock->advance(300s);
+  wake(11);  // 14 wakes: no check yet
+  EXPECT_TRUE(fixture.has_session());
+  EXPECT_EQ(fixture.locked_events(), 0u);
+  wake();  // the 15th
+  EXPECT_FALSE(fixture.has_session());
+  EXPECT_FALSE(fixture.clipboard.content());
+  EXPECT_FALSE(fixture.state->clipboard.value.pending);
+  EXPECT_EQ(fixture.locked_events(), 1u);
+  wake(30);
+  EXPECT_EQ(fixture.locked_events(), 1u);
+  EXPECT_EQ(fixture.events.events().size(), 1u);
+}
+
+TEST_F(TickerTest, AutoLockLeavesWhatTheUserCopiedElsewhere) {
+  fixture.create_vault();
+  copy_own_text("copied secret", 90);
+  fixture.clipboard.user_copies("mine");
+  fixture.clock->advance(300s);
+  wake(15);
+  EXPECT_FALSE(fixture.has_session());
+  ASSERT_TRUE(fixture.clipboard.content());
+  EXPECT_EQ(fixture.clipboard.content()->text.view(), "mine");
+}
+
+TEST_F(TickerTest, ReachingTheDeadlineExactlyCountsAsExpired) {
+  fixture.create_vault();
+  fixture.clock->advance(300s - 1ns);
+  wake(15);
+  EXPECT_TRUE(fixture.has_session());
+  fixture.clock->advance(1ns);
+  wake(15);
+  EXPECT_FALSE(fixture.has_session());
+}
+
+TEST_F(TickerTest, WallClockMovedPastItsDeadlineLocks) {
+  fixture.create_vault();
+  fixture.clock->advance_wall(301s);
+  wake(15);
+  EXPECT_FALSE(fixture.has_session());
+  EXPECT_EQ(fixture.locked_events(), 1u);
+}
+
+TEST_F(TickerTest, WallClockMovedBackDoesNotKeepTheVaultOpen) {
+  fixture.create_vault();
+  fixture.clock->advance_wall(-3600s);
+  fixture.clock->advance_monotonic(300s);
+  wake(15);
+  EXPECT_FALSE(fixture.has_session());
+}
+
+TEST_F(TickerTest, ASessionLockedBetweenChecksSendsNoSecondEvent) {
+  fixture.create_vault();
+  wake(5);
+  ASSERT_EQ(fixture.call("lock"), (Reply{true, "null"}));
+  fixture.clock->advance(300s);
+  wake(30);
+  EXPECT_EQ(fixture.locked_events(), 1u);
+}
+
+TEST_F(TickerTest, AnActiveSessionIsNeverLocked) {
+  fixture.create_vault();
+  for (int minute = 0; minute < 20; ++minute) {
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      fixture.clock->advance(15s);
+      ASSERT_EQ(fixture.call("activity"), (Reply{true, "null"}));
+      wake(15);
+    }
+  }
+  EXPECT_TRUE(fixture.has_session());
+  EXPECT_EQ(fixture.locked_events(), 0u);
+}
+
+TEST_F(TickerTest, ClipboardIsClearedOnTimeWhileTheVaultStaysUnlocked) {
+  fixture.create_vault();
+  copy_own_text("copied secret", 10);
+  for (int second = 1; second < 10; ++second) {
+    fixture.clock->advance(1s);
+    wake();
+    ASSERT_TRUE(fixture.clipboard.content()) << second;
+  }
+  fixture.clock->advance(1s);
+  wake();
+  EXPECT_FALSE(fixture.clipboard.content());
+  EXPECT_TRUE(fixture.has_session());
+}
+
+TEST_F(TickerTest, WakeCounterSaturatesAndEveryLaterWakeChecks) {
+  fixture.create_vault();
+  wakes.count = std::numeric_limits<std::uint64_t>::max() - 1;
+  wake();
+  EXPECT_EQ(wakes.count, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_TRUE(fixture.has_session());
+  fixture.clock->advance(300s);
+  wake();
+  EXPECT_EQ(wakes.count, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_FALSE(fixture.has_session());
+}
+
+TEST(TickerWithoutState, WakesAndDoesNothing) {
+  AppFixture fixture(test::CHEAP_KDF, 2, /*register_state=*/false);
+  TickerWakes wakes;
+  for (int i = 0; i < 15; ++i) ticker_wake(fixture.app, wakes);
+  EXPECT_EQ(wakes.count, 15u);
+  EXPECT_TRUE(fixture.events.events().empty());
+}
+
+TEST(TickerThread, StopsPromptlyWhenAsked) {
+  AppFixture fixture;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    std::jthread ticker([&](std::stop_token stop) { run_ticker(fixture.app, stop); });
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+}
+
+// Commands, the ticker and the clipboard operations at once: the locks' order keeps them
+// from blocking each other for good (and the sanitizer build checks the data).
+TEST(TickerThread, RunsAlongsideCommandsWithoutDeadlock) {
+  AppFixture fixture;
+  fixture.create_vault();
+  std::atomic<bool> done{false};
+  std::thread ticker([&] {
+    TickerWakes wakes;
+    while (!done) ticker_wake(fixture.app, wakes);
+  });
+  std::thread clock_mover([&] {
+    while (!done) {
+      fixture.clock->advance(1s);
+      (void)tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state), "x", 1);
+      std::this_thread::yield();
+    }
+  });
+  std::vector<std::future<Reply>> replies;
+  for (int i = 0; i < 200; ++i) {
+    const char* commands[] = {"vault_status", "activity", "lock", "unlock"};
+    const std::string command = commands[i % 4];
+    replies.push_back(fixture.send(command, command == "unlock" ? AppFixture::password_args(test::PASSWORD) : "{}"));
+  }
+  for (auto& reply : replies) (void)AppFixture::wait(reply);
+  done = true;
+  ticker.join();
+  clock_mover.join();
+}
+
+}  // namespace
+}  // namespace vault::shell
