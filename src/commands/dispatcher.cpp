@@ -223,6 +223,8 @@ bool dispatch_command(AppHandle& app, CommandRequest request) {
     } catch (const std::exception& e) {
       // Only allocation failure can get here; the request still gets its one reply.
       outcome = channel_failure(std::string("The command \"") + request->command + "\" failed: " + e.what() + ".");
+    } catch (...) {
+      outcome = channel_failure(std::string("The command \"") + request->command + "\" failed.");
     }
     send_reply(request->reply, std::move(outcome));
   });

@@ -13,6 +13,10 @@
 #include <string>
 #include <type_traits>
 
+// ThreadSanitizer does not model fences; the pool's queue is mutex-guarded, which it does see.
+#if defined(__SANITIZE_THREAD__) && !defined(ASIO_DISABLE_FENCED_BLOCK)
+#define ASIO_DISABLE_FENCED_BLOCK 1
+#endif
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 

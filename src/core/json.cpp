@@ -1,5 +1,6 @@
 #include "core/json.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -170,8 +171,22 @@ JsonResult<std::uint64_t> json_uint(const JsonValue& value, std::string_view key
 
 JsonWriter::JsonWriter() : JsonWriter(256) {}
 JsonWriter::JsonWriter(std::size_t initial_capacity) {
-  buffer_.reserve(initial_capacity);
+  reserve_more(initial_capacity == 0 ? 16 : initial_capacity);
   first_in_container_.reserve(16);
+}
+
+JsonWriter::~JsonWriter() { crypto::WipingAllocator<char>().deallocate(data_, capacity_); }
+
+void JsonWriter::reserve_more(std::size_t extra) {
+  std::size_t wanted = capacity_ == 0 ? extra : capacity_;
+  while (wanted < size_ + extra) wanted *= 2;
+  if (wanted == capacity_) return;
+  crypto::WipingAllocator<char> allocator;
+  char* grown = allocator.allocate(wanted);
+  if (size_ > 0) std::memcpy(grown, data_, size_);
+  if (data_ != nullptr) allocator.deallocate(data_, capacity_);
+  data_ = grown;
+  capacity_ = wanted;
 }
 
 void JsonWriter::before_value() {
@@ -180,45 +195,70 @@ void JsonWriter::before_value() {
     return;
   }
   if (!first_in_container_.empty()) {
-    if (!first_in_container_.back()) buffer_.push_back(',');
+    if (!first_in_container_.back()) put(',');
     first_in_container_.back() = false;
   }
 }
 
 void JsonWriter::start_object() {
   before_value();
-  buffer_.push_back('{');
+  put('{');
   first_in_container_.push_back(true);
 }
 void JsonWriter::end_object() {
-  buffer_.push_back('}');
+  put('}');
   first_in_container_.pop_back();
 }
 void JsonWriter::start_array() {
   before_value();
-  buffer_.push_back('[');
+  put('[');
   first_in_container_.push_back(true);
 }
 void JsonWriter::end_array() {
-  buffer_.push_back(']');
+  put(']');
   first_in_container_.pop_back();
 }
 
 void JsonWriter::key(std::string_view name) {
   string(name);
-  buffer_.push_back(':');
+  put(':');
   after_key_ = true;
 }
+
+namespace {
+// Which bytes JSON requires to be escaped: quotation mark, backslash, control characters.
+constexpr auto NEEDS_ESCAPE = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
+  table['"'] = table['\\'] = true;
+  return table;
+}();
+
+bool word_needs_escape(const unsigned char* p) noexcept {
+  constexpr std::uint64_t ONES = 0x0101010101010101ull;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  const auto has_zero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+  const std::uint64_t below_space = (x - ONES * 0x20) & ~x & HIGHS;
+  return (below_space | has_zero(x ^ (ONES * '"')) | has_zero(x ^ (ONES * '\\'))) != 0;
+}
+}  // namespace
 
 void JsonWriter::string(std::string_view text) {
   static constexpr char HEX[] = "0123456789abcdef";
   before_value();
-  buffer_.push_back('"');
+  if (size_ + text.size() + 2 > capacity_) reserve_more(text.size() + 2);
+  data_[size_++] = '"';
   // Copy runs that need no escape in one go: this is the hot path of sealing a vault.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    // Skip eight plain bytes at a time (a word with no control byte, quote or backslash).
+    while (i + 8 <= text.size() && !word_needs_escape(bytes + i)) i += 8;
+    if (i >= text.size()) break;
+    const unsigned char c = bytes[i];
+    if (!NEEDS_ESCAPE[c]) continue;
     put(text.substr(run, i - run));
     run = i + 1;
     switch (c) {
@@ -236,7 +276,7 @@ void JsonWriter::string(std::string_view text) {
     }
   }
   put(text.substr(run));
-  buffer_.push_back('"');
+  put('"');
 }
 
 void JsonWriter::int64(std::int64_t number) {
@@ -302,7 +342,7 @@ void JsonWriter::value(const JsonValue& value) {
   value.Accept(handler);
 }
 
-std::string_view JsonWriter::view() const { return {buffer_.data(), buffer_.size()}; }
-std::size_t JsonWriter::size() const { return buffer_.size(); }
+std::string_view JsonWriter::view() const { return {data_, size_}; }
+std::size_t JsonWriter::size() const { return size_; }
 
 }  // namespace vault::core

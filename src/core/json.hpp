@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,9 @@ class JsonWriter {
  public:
   JsonWriter();
   explicit JsonWriter(std::size_t initial_capacity);
+  ~JsonWriter();
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
 
   void start_object();
   void end_object();
@@ -122,9 +126,21 @@ class JsonWriter {
   // A comma goes before every value but the first of its container; a key's value follows
   // its colon directly.
   void before_value();
-  void put(std::string_view text) { buffer_.insert(buffer_.end(), text.begin(), text.end()); }
+  void reserve_more(std::size_t extra);
+  void put(std::string_view text) {
+    if (size_ + text.size() > capacity_) reserve_more(text.size());
+    std::memcpy(data_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void put(char c) {
+    if (size_ == capacity_) reserve_more(1);
+    data_[size_++] = c;
+  }
 
-  std::vector<char, crypto::WipingAllocator<char>> buffer_;
+  // Grows by doubling; every block given up is wiped first.
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::vector<bool> first_in_container_;
   bool after_key_ = false;
 };

@@ -67,7 +67,7 @@ TEST_F(ItemCommandsTest, ListSortsByLowerCasedTitleAsCodePointsAndKeepsPayloadOr
                                                         "\xC3\xA9" "clair"}));
 }
 
-TEST_F(ItemCommandsTest, CompareTitlesFoldsCaseOnlyAndPutsAPrefixFirst) {
+TEST(CompareTitles, FoldsCaseOnlyAndPutsAPrefixFirst) {
   EXPECT_TRUE(commands::compare_titles("alpha", "Beta"));
   EXPECT_FALSE(commands::compare_titles("Bank", "bank"));
   EXPECT_FALSE(commands::compare_titles("bank", "Bank"));

@@ -26,6 +26,24 @@ TEST(JsonWriter, WritesCompactUtf8WithMinimalEscaping) {
             "\"neg\":-42,\"big\":18446744073709551615,\"list\":[true,null]}");
 }
 
+// The writer skips plain bytes a word at a time: an escape at any offset, and a non-ASCII
+// byte next to it, must still come out right.
+TEST(JsonWriter, EscapesAtEveryOffsetOfALongText) {
+  for (const char special : {'"', '\\', '\n', '\x1f'}) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'a');
+      text[at] = special;
+      if (at + 1 < text.size()) text[at + 1] = '\xC3';
+      if (at + 2 < text.size()) text[at + 2] = '\xA9';
+      JsonWriter writer;
+      writer.string(text);
+      auto doc = parse_json(writer.view());
+      ASSERT_TRUE(doc) << at;
+      EXPECT_EQ(json_string_view(*doc), text) << "offset " << at;
+    }
+  }
+}
+
 TEST(ParseJson, AcceptsDeepNestingWithoutRecursion) {
   std::string deep(100000, '[');
   deep += std::string(100000, ']');
