@@ -34,15 +34,15 @@ inline Reply invalid_reply(std::string_view message) { return error_reply("Inval
 inline Reply locked_reply() { return error_reply("Locked", "Vault is locked."); }
 
 // A JSON string literal of `text`.
-inline std::string quoted(std::string_view text) {
+inline std::string json_quoted(std::string_view text) {
   core::JsonWriter writer;
   writer.string(text);
   return std::string(writer.view());
 }
 
-inline std::string id_args(std::string_view id) { return "{\"id\":" + quoted(id) + "}"; }
+inline std::string id_args(std::string_view id) { return "{\"id\":" + json_quoted(id) + "}"; }
 inline std::string field_args(std::string_view id, std::string_view field) {
-  return "{\"id\":" + quoted(id) + ",\"field\":" + quoted(field) + "}";
+  return "{\"id\":" + json_quoted(id) + ",\"field\":" + json_quoted(field) + "}";
 }
 
 // One member of a JSON object reply, written back as JSON ("\"text\"", "12", "null").
@@ -82,7 +82,7 @@ inline std::string add(AppFixture& fixture, std::string_view item_json) {
 }
 
 inline std::string login_json(std::string_view title, std::string_view extra = "") {
-  std::string json = R"({"kind":"password","title":)" + quoted(title) + R"(,"username":"ada","password":"pw-1")";
+  std::string json = R"({"kind":"password","title":)" + json_quoted(title) + R"(,"username":"ada","password":"pw-1")";
   if (!extra.empty()) json += "," + std::string(extra);
   return json + "}";
 }

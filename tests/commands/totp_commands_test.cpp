@@ -16,7 +16,7 @@ constexpr std::string_view SHA256_URI =
     "otpauth://totp/ACME:jo?secret=JBSWY3DPEHPK3PXP&algorithm=SHA256&digits=8&period=60&issuer=ACME";
 
 std::string totp_args(std::string_view id, std::string_view input) {
-  return "{\"id\":" + quoted(id) + ",\"uriOrSecret\":" + quoted(input) + "}";
+  return "{\"id\":" + json_quoted(id) + ",\"uriOrSecret\":" + json_quoted(input) + "}";
 }
 
 class TotpCommandsTest : public ::testing::Test {
@@ -175,7 +175,7 @@ class ParseTotpUri : public ::testing::TestWithParam<UriCase> {};
 
 TEST_P(ParseTotpUri, NeedsNoVault) {
   AppFixture fixture(CHEAP_KDF, 1, /*register_state=*/false);
-  EXPECT_EQ(fixture.call("parse_totp_uri", "{\"uri\":" + quoted(GetParam().input) + "}"), GetParam().expected);
+  EXPECT_EQ(fixture.call("parse_totp_uri", "{\"uri\":" + json_quoted(GetParam().input) + "}"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

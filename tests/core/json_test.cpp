@@ -33,8 +33,10 @@ TEST(JsonWriter, EscapesAtEveryOffsetOfALongText) {
     for (std::size_t at = 0; at < 40; ++at) {
       std::string text(40, 'a');
       text[at] = special;
-      if (at + 1 < text.size()) text[at + 1] = '\xC3';
-      if (at + 2 < text.size()) text[at + 2] = '\xA9';
+      if (at + 2 < text.size()) {
+        text[at + 1] = '\xC3';
+        text[at + 2] = '\xA9';
+      }
       JsonWriter writer;
       writer.string(text);
       auto doc = parse_json(writer.view());
