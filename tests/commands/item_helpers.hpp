@@ -3,8 +3,11 @@
 // and deadlines, and the vault file opened again with a password.
 #pragma once
 
+#include <csignal>
 #include <optional>
 #include <string>
+
+#include <sys/resource.h>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -131,5 +134,27 @@ inline std::string file_json(AppFixture& fixture, std::string_view password = PA
   if (!payload) return "<" + payload.error().message + ">";
   return payload_json_of(*payload);
 }
+
+// While it lives, a write past `bytes` fails with EFBIG, as a full disk would fail it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
 
 }  // namespace vault::test

@@ -156,12 +156,12 @@ TEST_F(TotpCommandsTest, LockedVaultAnswersLockedBeforeTheId) {
 
 TEST_F(TotpCommandsTest, CodeCallsAloneDoNotKeepTheVaultOpen) {
   ASSERT_TRUE(fixture.call("set_totp", totp_args(login, SHA256_URI)).ok);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 4; ++i) {
     fixture.clock->advance(50s);
     ASSERT_TRUE(fixture.call("generate_totp_code", id_args(login)).ok);
   }
-  // The deadlines were last moved by save_item, 90 s before the first code and 250 s ago.
-  fixture.clock->advance(60s);
+  // The deadlines were last moved by save_item, 290 s ago; reaching 300 s expires the session.
+  fixture.clock->advance(10s);
   EXPECT_EQ(fixture.call("generate_totp_code", id_args(login)), locked_reply());
 }
 

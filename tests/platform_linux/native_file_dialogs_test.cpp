@@ -1,6 +1,7 @@
 #include "platform/linux/native_file_dialogs.hpp"
 
 #include <future>
+#include <string>
 
 #include "gtk_fixture.hpp"
 
@@ -53,8 +54,17 @@ TEST_F(NativeFileDialogsTest, SaveProposesTheNameWithTheBackupFilterAndAnswersTh
   ASSERT_NE(filter, nullptr);
   EXPECT_STREQ(gtk_file_filter_get_name(filter), "Tarvokseal Backup");
 
+  const std::string wanted = (std::filesystem::path(g_get_tmp_dir()) / "chosen.tarvok-backup").string();
   gtk_file_chooser_set_current_folder(chooser, g_get_tmp_dir());
   gtk_file_chooser_set_current_name(chooser, "chosen.tarvok-backup");
+  // The chooser takes a moment to load the folder; it refuses an answer before that.
+  ASSERT_TRUE(pump_until([&] {
+    gchar* name = gtk_file_chooser_get_filename(chooser);
+    const bool ready = name != nullptr && wanted == name;
+    g_free(name);
+    return ready;
+  }));
+  pump_until([] { return false; }, std::chrono::milliseconds(300));
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
   Answer result = finish(answer);
   ASSERT_TRUE(result.has_value());
