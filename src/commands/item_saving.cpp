@@ -134,8 +134,8 @@ core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInp
   if (!target) return tl::unexpected(std::move(target.error()));
   const core::Item* stored = target->stored;
 
-  // The new item is built against the session's payload, read only; the session changes only
-  // after the whole vault with it has been written.
+  // The new item is built against the session's payload, read only; the session keeps it only
+  // once the whole vault with it has been written.
   core::Result<core::ItemData> data = [&]() -> core::Result<core::ItemData> {
     switch (input_kind(input)) {
       case core::ItemKind::Password: return build_login(std::move(std::get<core::PasswordInput>(input)), stored);
@@ -151,7 +151,7 @@ core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInp
   if (auto valid = core::validate_item(item); !valid) return tl::unexpected(std::move(valid.error()));
   const core::ItemSummary summary = core::item_summary(item);
 
-  auto committed = commit_payload(state, live, payload_with_item(live.payload, target->index, std::move(item)));
+  auto committed = commit_item(state, live, target->index, std::move(item));
   if (!committed) return tl::unexpected(std::move(committed.error()));
   core::touch_session(live);
 

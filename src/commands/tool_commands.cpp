@@ -47,11 +47,8 @@ core::Result<JsonReply> set_settings(AppState& state, AppHandle& app, const core
   auto session = core::require_unlocked(app.events(), state.session.value);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;
-  core::Payload next;
-  next.v = live.payload.v;
-  next.items = live.payload.items;
-  next.settings = settings;  // whole, last_export included
-  auto committed = commit_payload(state, live, std::move(next));
+  // Whole, last_export included.
+  auto committed = commit_settings(state, live, settings);
   if (!committed) return tl::unexpected(std::move(committed.error()));
   // The session's settings are the new ones now, so the deadlines use the new minutes.
   core::touch_session(live);

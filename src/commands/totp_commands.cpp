@@ -52,7 +52,7 @@ core::Result<JsonReply> replace_totp(AppState& state, core::Session& live, const
   if (auto valid = core::validate_item(changed); !valid) return tl::unexpected(std::move(valid.error()));
   JsonReply detail(core::item_detail_to_json(core::item_detail(changed)));
 
-  auto committed = commit_payload(state, live, payload_with_item(live.payload, *index, std::move(changed)));
+  auto committed = commit_item(state, live, *index, std::move(changed));
   if (!committed) return tl::unexpected(std::move(committed.error()));
   return detail;
 }

@@ -1,6 +1,8 @@
 #include "commands/vault_edit.hpp"
 
 #include <chrono>
+#include <type_traits>
+#include <vector>
 #include <utility>
 
 #include "core/vault_store.hpp"
@@ -29,20 +31,59 @@ const core::Item* find_item(const core::Payload& payload, const core::ItemId& id
   return index ? &payload.items[*index] : nullptr;
 }
 
-core::Payload payload_with_item(const core::Payload& payload, std::optional<std::size_t> index, core::Item item) {
-  core::Payload copy;
-  copy.v = payload.v;
-  copy.settings = payload.settings;
-  copy.items.reserve(payload.items.size() + (index ? 0 : 1));
-  for (std::size_t i = 0; i < payload.items.size(); ++i) {
-    if (index && i == *index) {
-      copy.items.push_back(std::move(item));
-    } else {
-      copy.items.push_back(payload.items[i]);
-    }
+namespace {
+
+core::Status save_session_payload(const AppState& state, const core::Session& session) {
+  return core::save_vault(state.data_dir, session.payload, session.vault_key, session.salt, session.kdf);
+}
+
+// Undoes a staged change when it goes out of scope unless it was kept, so that neither a failed
+// save nor an exception can leave the session holding what the file does not.
+template <typename Undo>
+class StagedChange {
+ public:
+  explicit StagedChange(Undo undo) : undo_(std::move(undo)) {}
+  ~StagedChange() {
+    if (!kept_) undo_();
   }
-  if (!index) copy.items.push_back(std::move(item));
-  return copy;
+  StagedChange(const StagedChange&) = delete;
+  StagedChange& operator=(const StagedChange&) = delete;
+  void keep() noexcept { kept_ = true; }
+
+ private:
+  Undo undo_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+core::Status commit_item(const AppState& state, core::Session& session, std::optional<std::size_t> index,
+                         core::Item item) {
+  std::vector<core::Item>& items = session.payload.items;
+  static_assert(std::is_nothrow_move_constructible_v<core::Item> && std::is_nothrow_move_assignable_v<core::Item>);
+  if (index) {
+    std::swap(items[*index], item);  // `item` now holds the stored one
+  } else {
+    items.push_back(std::move(item));  // strong guarantee: on bad_alloc nothing changed
+  }
+  StagedChange staged([&items, &item, index]() noexcept {
+    if (index) {
+      std::swap(items[*index], item);
+    } else {
+      items.pop_back();
+    }
+  });
+  auto saved = save_session_payload(state, session);
+  if (saved) staged.keep();
+  return saved;
+}
+
+core::Status commit_settings(const AppState& state, core::Session& session, core::Settings settings) {
+  std::swap(session.payload.settings, settings);
+  StagedChange staged([&session, &settings]() noexcept { std::swap(session.payload.settings, settings); });
+  auto saved = save_session_payload(state, session);
+  if (saved) staged.keep();
+  return saved;
 }
 
 core::Status commit_payload(const AppState& state, core::Session& session, core::Payload next) {

@@ -1,7 +1,7 @@
 // vault_edit.hpp — the steps that the commands changing the vault share: the one wall-clock
-// reading of a call, finding an item by id, and committing a changed copy of the payload
-// (sealed and written first, only then put in the session). Every function here runs with
-// the session lock held by its caller. Does not build items (the commands do).
+// reading of a call, finding an item by id, and committing a change (the whole vault sealed
+// and written first; the session keeps the change only once the file holds it). Every function
+// here runs with the session lock held by its caller. Does not build items (the commands do).
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,16 @@ namespace vault::commands {
 [[nodiscard]] std::optional<std::size_t> find_item_index(const core::Payload& payload, const core::ItemId& id);
 [[nodiscard]] const core::Item* find_item(const core::Payload& payload, const core::ItemId& id);
 
-// A deep copy of `payload` in which the item at `index` (or, with no index, a new last item)
-// is `item`: the one working copy of a change, made without copying the replaced item.
-[[nodiscard]] core::Payload payload_with_item(const core::Payload& payload, std::optional<std::size_t> index,
-                                              core::Item item);
+// Saves the session's payload with `item` in place of the item at `index` (or, with no index,
+// appended); only a successful write keeps the change. On failure, or should anything throw,
+// the payload is put back exactly as it was before the file is left alone: the session and
+// the file are unchanged, and the new item is dropped (wiped). On success the replaced item is
+// wiped. This is the working copy of a one-item change without copying the other items.
+[[nodiscard]] core::Status commit_item(const AppState& state, core::Session& session, std::optional<std::size_t> index,
+                                       core::Item item);
+
+// The same for the settings.
+[[nodiscard]] core::Status commit_settings(const AppState& state, core::Session& session, core::Settings settings);
 
 // Saves `next` under the session's own key, salt and costs; only when the file is written does
 // `next` take the place of the session's payload (the old items wipe themselves). On failure

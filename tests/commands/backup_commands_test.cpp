@@ -202,11 +202,22 @@ void sparse_file(const fs::path& path, std::uintmax_t size) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadBackup,
     ::testing::Values(
-        BadBackupCase{"Truncated",
+        BadBackupCase{"TruncatedByOneByte",
                       [](const fs::path& p, const crypto::SecretBytes& package) {
                         write_bytes(p, std::span(package).first(package.size() - 1));
                       },
+                      error_reply("WrongPasswordOrDamaged", "Wrong password, or the file is damaged.")},
+        BadBackupCase{"TruncatedInsideTheVaultHeader",
+                      [](const fs::path& p, const crypto::SecretBytes& package) {
+                        const auto vault = tools::parse_backup_package(package)->vault_bytes;
+                        write_bytes(p, std::span(package).first(package.size() - vault.size() + 40));
+                      },
                       error_reply("Corrupt", "Backup contains truncated vault payload.")},
+        BadBackupCase{"TruncatedInsideTheManifest",
+                      [](const fs::path& p, const crypto::SecretBytes& package) {
+                        write_bytes(p, std::span(package).first(30));
+                      },
+                      error_reply("Corrupt", "Manifest length exceeds bounds.")},
         BadBackupCase{"OneByteOverTheLimit",
                       [](const fs::path& p, const crypto::SecretBytes&) {
                         sparse_file(p, commands::MAX_BACKUP_FILE_BYTES + 1);

@@ -59,8 +59,25 @@ const saved = await settle(invoke("save_item", {
 out.saved = saved.ok;
 out.copy = saved.ok ? await settle(invoke("copy_field", { id: saved.value.id, field: "password" })) : null;
 out.appMounted = document.getElementById("app") !== null && document.getElementById("app").childElementCount > 0;
+localStorage.setItem("theme", "dark");  // read again by the next start
 return JSON.stringify(out);
 )JS";
+
+// With PROBE_THEME_ONLY set: what a later start paints with the stored theme.
+constexpr const char* THEME_SCRIPT = R"JS(
+return JSON.stringify({ theme: document.documentElement.getAttribute("data-theme"), stored: localStorage.getItem("theme") });
+)JS";
+
+void press_key(GtkWidget* window, guint keyval) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->key.keyval = keyval;
+  event->key.state = GDK_CONTROL_MASK;
+  event->key.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(window, event);
+  gdk_event_free(event);
+}
 
 void on_probe_done(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
@@ -78,7 +95,15 @@ void on_probe_done(GObject* view, GAsyncResult* result, gpointer) {
   // Then tries to navigate away; the driver checks that the page stayed.
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "location.href = 'https://example.com/';", -1, nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+  // The shell's zoom keys, delivered to the window as key presses.
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  press_key(window, GDK_KEY_plus);
+  press_key(window, GDK_KEY_plus);
+  press_key(window, GDK_KEY_minus);
   g_timeout_add(1500, [](gpointer data) -> gboolean {
+    const double zoomed = webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(data));
+    press_key(gtk_widget_get_toplevel(GTK_WIDGET(data)), GDK_KEY_0);
+    std::printf("PROBE-ZOOM %.2f\n", zoomed);
     std::printf("PROBE-URI %s\n", webkit_web_view_get_uri(WEBKIT_WEB_VIEW(data)));
     std::fflush(stdout);
     return G_SOURCE_REMOVE;
@@ -91,7 +116,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   probed = true;
   // A moment for the interface's module to mount.
   g_timeout_add(1000, [](gpointer data) -> gboolean {
-    webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(data), PROBE_SCRIPT, -1, nullptr, nullptr, nullptr,
+    const char* script = g_getenv("PROBE_THEME_ONLY") != nullptr ? THEME_SCRIPT : PROBE_SCRIPT;
+    webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(data), script, -1, nullptr, nullptr, nullptr,
                                                    nullptr, on_probe_done, nullptr);
     return G_SOURCE_REMOVE;
   }, view);

@@ -51,6 +51,7 @@ expect "a wrong password is the back end's error object" wrongPassword '{"error"
 expect "save_item" saved true
 expect "copy_field answers the clearing time" copy '{"ok": true, "value": {"clearsInSeconds": 20}}'
 expect "the interface mounted" appMounted true
+check "Ctrl+plus twice then Ctrl+minus zooms the page to 110%" wait_for '^PROBE-ZOOM 1.10' 10
 check "navigation to another origin is blocked" wait_for '^PROBE-URI tarvokseal://localhost/index.html' 10
 
 peeked=$("$peek")
@@ -63,6 +64,9 @@ window_line=$(xwininfo -root -tree | grep -F "\"$title\"" | grep -v ' 1x1+' )
 echo "window: $window_line"
 check "exactly one window titled with the product name" test "$(grep -c . <<<"$window_line")" -eq 1
 check "the window is 1040x680" grep -q ' 1040x680+' <<<"$window_line"
+window_id=$(awk '{print $1}' <<<"$window_line")
+check "the window cannot be made smaller than 720x480" \
+  grep -q 'program specified minimum size: 720 by 480' <<<"$(xprop -id "$window_id" WM_NORMAL_HINTS)"
 
 timeout 20 "$program" --some-argument "a file.txt"
 second_status=$?
@@ -81,6 +85,14 @@ check "the program exits 0 when asked to end" test "$exit_status" -eq 0
 peeked=$("$peek")
 check "the exit cleared the copied value from the clipboard" grep -qx 'text=<none>' <<<"$peeked"
 check "the vault file is in the data folder" test -f "$data_dir/vault.bin"
+
+# A second start finds the theme that the page stored.
+PROBE_THEME_ONLY=1 "$probe" >"$log" 2>&1 &
+pid=$!
+check "the restarted page answers the probe" wait_for '^PROBE {' 60
+theme=$(sed -n 's/^PROBE //p' "$log" | head -1)
+check "local storage kept the theme across a restart" test "$theme" == '{"theme":"dark","stored":"dark"}'
+kill -TERM "$pid"; wait "$pid"
 
 if [ "$failures" -ne 0 ]; then echo "--- program output"; cat "$log"; fi
 rm -f "$log"

@@ -31,6 +31,7 @@ constexpr double ZOOM_STEP = 1.1;
 constexpr double ZOOM_MIN = 0.3;
 constexpr double ZOOM_MAX = 3.0;
 constexpr std::size_t EVENT_QUEUE_LIMIT = 64;
+constexpr int MAX_PAGE_RESTARTS = 3;
 
 // Deleted with explicit_bzero first: replies and arguments may carry secrets.
 void wipe_and_free(gchar* text) {
@@ -133,6 +134,7 @@ class LinuxDesktop final : public DesktopApp, public core::EventSink {
   std::unique_ptr<gtk::NativeFileDialogs> dialogs_;
   bool started_ = false;
   bool exit_requested_ = false;
+  int page_restarts_ = 0;
 
   // The page's event subscriptions and its one waiting "events" message.
   struct Subscription {
@@ -425,8 +427,9 @@ void LinuxDesktop::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoint
 
 void LinuxDesktop::on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
   auto* desktop = static_cast<LinuxDesktop*>(self);
-  if (desktop->exit_requested_) return;
   desktop->reset_page_state();
+  // A web process that cannot start at all (no sandbox possible, say) must not loop forever.
+  if (desktop->exit_requested_ || ++desktop->page_restarts_ > MAX_PAGE_RESTARTS) return;
   const std::string page = origin_prefix() + desktop->spec_.window.page;
   webkit_web_view_load_uri(view, page.c_str());
 }
