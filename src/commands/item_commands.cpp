@@ -74,11 +74,23 @@ core::Result<std::string_view> revealed_value(const core::ItemData& data, std::s
   return field->value.view();
 }
 
+// The sort key of a title: its full Unicode lower case. ASCII text, the common case, maps
+// letter by letter exactly as the full mapping does, without a round trip through ICU.
+std::string title_key(std::string_view title) {
+  const bool ascii = std::all_of(title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return core::unicode_lowercase(title);
+  std::string key(title);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
 }  // namespace
 
 bool compare_titles(std::string_view a, std::string_view b) {
   // std::string compares as unsigned bytes (char_traits<char>::compare uses memcmp order).
-  return core::unicode_lowercase(a) < core::unicode_lowercase(b);
+  return title_key(a) < title_key(b);
 }
 
 const core::Field* find_field(std::span<const core::Field> fields, std::string_view key) {
@@ -109,7 +121,7 @@ core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
   // Each title is lower-cased once, not once per comparison.
   std::vector<std::string> keys;
   keys.reserve(summaries.size());
-  for (const core::ItemSummary& summary : summaries) keys.push_back(core::unicode_lowercase(summary.title));
+  for (const core::ItemSummary& summary : summaries) keys.push_back(title_key(summary.title));
   std::vector<std::size_t> order(summaries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
