@@ -106,7 +106,10 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   const std::filesystem::path path = std::move(**chosen);
   auto now = wall_clock_ms(state);
   if (!now) return tl::unexpected(std::move(now.error()));
-  if (path.parent_path().empty()) return core::fail(core::ErrorCode::Io, "Invalid destination directory.");
+  // A root ("/") has no folder to hold a file, however parent_path() reads it.
+  if (!path.has_relative_path() || path.parent_path().empty()) {
+    return core::fail(core::ErrorCode::Io, "Invalid destination directory.");
+  }
 
   // The vault's bytes and its item count in one hold, so the manifest describes the vault it
   // carries even when a save runs meanwhile.

@@ -36,6 +36,13 @@ using PageGate = std::function<bool(std::string_view label, bool embedded, std::
 inline constexpr std::string_view PAGE_OP_SUBSCRIBE = "event.subscribe";
 inline constexpr std::string_view PAGE_OP_UNSUBSCRIBE = "event.unsubscribe";
 
+// The window's icon: row-major RGBA pixels, 8 bits each (width * height * 4 bytes).
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
 struct WindowSpec {
   std::string label;  // "main"
   std::string title;
@@ -44,6 +51,7 @@ struct WindowSpec {
   int height = 0;
   int min_width = 0;
   int min_height = 0;
+  std::optional<WindowIcon> icon;  // absent: the window system's own
 };
 
 enum class RunEvent {

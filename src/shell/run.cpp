@@ -57,7 +57,12 @@ platform::DesktopSpec desktop_spec(const config::AppContext& context) {
                                      static_cast<int>(window.inner_size.width),
                                      static_cast<int>(window.inner_size.height),
                                      static_cast<int>(window.min_inner_size.width),
-                                     static_cast<int>(window.min_inner_size.height)};
+                                     static_cast<int>(window.min_inner_size.height),
+                                     std::nullopt};
+  if (context.default_window_icon) {
+    const config::RgbaImage& icon = *context.default_window_icon;
+    spec.window.icon = platform::WindowIcon{static_cast<int>(icon.width), static_cast<int>(icon.height), icon.rgba};
+  }
   const config::AssetSet* assets = &context.assets;
   spec.assets = [assets](std::string_view path) -> std::optional<platform::WebAsset> {
     auto served = config::serve_asset(*assets, path);
@@ -103,6 +108,17 @@ std::optional<core::Result<config::AppContext>> build_context_on_big_stack(
   return std::move(job.result);
 }
 
+config::AppContext build_context_or_exit(const std::function<core::Result<config::AppContext>()>& build) {
+  auto built = build_context_on_big_stack(build);
+  if (!built) fatal("unable to create thread with 8MiB stack");
+  if (!built->has_value()) {
+    std::fprintf(stderr, "error while creating the application context: %s\n", built->error().message.c_str());
+    std::fflush(stderr);
+    std::_Exit(CONTEXT_FAILURE_EXIT_STATUS);
+  }
+  return std::move(**built);
+}
+
 void setup_app(commands::AppHandle& app) {
   auto data_dir = platform::app_data_dir(config::IDENTIFIER);
   if (!data_dir) fatal("Failed to get app data directory");
@@ -129,17 +145,10 @@ void run(int argc, char** argv) {
   const std::function<core::Result<config::AppContext>()> build = [] {
     return config::build_app_context(config::embedded_asset_set());
   };
-  auto built = build_context_on_big_stack(build);
-  if (!built) fatal("unable to create thread with 8MiB stack");
-  if (!built->has_value()) {
-    std::fprintf(stderr, "error while creating the application context: %s\n", built->error().message.c_str());
-    std::fflush(stderr);
-    std::_Exit(CONTEXT_FAILURE_EXIT_STATUS);
-  }
-  if ((*built)->config.windows.empty()) fatal("the configuration has no window");
   // Everything below lives until the process ends; the pools' workers may still run when the
   // loop returns, so nothing is torn down behind them.
-  static const config::AppContext context = std::move(**built);
+  static const config::AppContext context = build_context_or_exit(build);
+  if (context.config.windows.empty()) fatal("the configuration has no window");
   static const std::unique_ptr<platform::DesktopApp> desktop = platform::make_desktop_app(desktop_spec(context));
   static commands::TaskPools pools;
   static commands::AppHandle handle(

@@ -25,6 +25,10 @@ inline constexpr std::string_view LEGACY_FOLDERS[] = {"rud.iduvu.varodar", "vaul
 [[nodiscard]] std::optional<core::Result<config::AppContext>> build_context_on_big_stack(
     const std::function<core::Result<config::AppContext>()>& build);
 
+// The context as `run` needs it, or the end of the program: a one-line notice on stderr and
+// exit status 101 when the construction fails; a fatal stop when its thread cannot start.
+[[nodiscard]] config::AppContext build_context_or_exit(const std::function<core::Result<config::AppContext>()>& build);
+
 // Resolves the data folder (fatal "Failed to get app data directory" when it cannot), migrates
 // a legacy vault, registers the AppState and starts the ticker thread.
 void setup_app(commands::AppHandle& app);

@@ -61,8 +61,12 @@ core::SecretString percent_decode(std::string_view text) {
         bytes.append(text.substr(i, 3));
       }
       i += 3;
+    } else if (c == '%') {
+      // A "%" with one byte or none after it: copied with that byte, which is not read on its
+      // own (so a "+" there stays "+").
+      bytes.append(text.substr(i, 2));
+      i = text.size();
     } else {
-      // A plain byte, or a "%" with fewer than two bytes after it.
       bytes.push_back(c);
       ++i;
     }

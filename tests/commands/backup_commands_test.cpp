@@ -92,6 +92,7 @@ TEST_F(BackupCommandsTest, ExportLockedAsksNoDialogAndACancelledOneChangesNothin
 
 TEST_F(BackupCommandsTest, ExportFailuresLeaveNoTemporaryFile) {
   EXPECT_EQ(export_to("relative-name.tarvok-backup"), error_reply("Io", "Invalid destination directory."));
+  EXPECT_EQ(export_to("/"), error_reply("Io", "Invalid destination directory."));  // a root holds no file name
   fs::create_directories(out / "taken" / "inside");  // a non-empty folder cannot be renamed over
   EXPECT_EQ(export_to(out / "taken"), error_reply("Io", "Failed to persist backup file: " + core::os_error_text(EISDIR)));
   EXPECT_EQ(names_in(out), std::vector<std::string>{"taken"});

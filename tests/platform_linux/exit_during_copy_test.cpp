@@ -18,19 +18,25 @@
 namespace vault::platform::gtk::test {
 namespace {
 
-using ExitDuringCopyTest = GtkFixture;
+// A registered state on the real system clipboard, as the program has it after setup.
+class ExitDuringCopyTest : public GtkFixture {
+ protected:
+  void SetUp() override {
+    GtkFixture::SetUp();
+    app.manage_state(std::make_shared<commands::AppState>(dir.path(), std::make_shared<core::SystemClock>()));
+    state = app.lookup_app_state();
+  }
 
-TEST_F(ExitDuringCopyTest, TheExitHandlerTakesTheLockThatAWaitingCopyHolds) {
   vault::test::TempDir dir;
   SystemClipboard clipboard;
   fake::ScriptedFileDialogs dialogs;
   vault::test::RecordingEventSink events;
-  commands::TaskPools pools(1, 1);
-  commands::AppHandle app(commands::AppServices{events, clipboard, dialogs, pools});
-  auto clock = std::make_shared<core::SystemClock>();
-  app.manage_state(std::make_shared<commands::AppState>(dir.path(), clock));
-  auto state = app.lookup_app_state();
+  commands::TaskPools pools{1, 1};
+  commands::AppHandle app{commands::AppServices{events, clipboard, dialogs, pools}};
+  std::shared_ptr<commands::AppState> state;
+};
 
+TEST_F(ExitDuringCopyTest, TheExitHandlerTakesTheLockThatAWaitingCopyHolds) {
   std::atomic<bool> copying{false};
   auto copy = std::async(std::launch::async, [&] {
     copying = true;
@@ -53,15 +59,6 @@ TEST_F(ExitDuringCopyTest, TheExitHandlerTakesTheLockThatAWaitingCopyHolds) {
 }
 
 TEST_F(ExitDuringCopyTest, AnExitAfterACopyEmptiesTheClipboardThatStillHoldsTheCopiedText) {
-  vault::test::TempDir dir;
-  SystemClipboard clipboard;
-  fake::ScriptedFileDialogs dialogs;
-  vault::test::RecordingEventSink events;
-  commands::TaskPools pools(1, 1);
-  commands::AppHandle app(commands::AppServices{events, clipboard, dialogs, pools});
-  app.manage_state(std::make_shared<commands::AppState>(dir.path(), std::make_shared<core::SystemClock>()));
-  auto state = app.lookup_app_state();
-
   auto copy = std::async(std::launch::async, [&] {
     return tools::copy_with_auto_clear(state->clipboard, app.clipboard_access(*state), "s3cret", 20);
   });

@@ -67,6 +67,9 @@ check "the window is 1040x680" grep -q ' 1040x680+' <<<"$window_line"
 window_id=$(awk '{print $1}' <<<"$window_line")
 check "the window cannot be made smaller than 720x480" \
   grep -q 'program specified minimum size: 720 by 480' <<<"$(xprop -id "$window_id" WM_NORMAL_HINTS)"
+icon_hint=$(xprop -id "$window_id" -notype _NET_WM_ICON | head -c 200)
+echo "icon: ${icon_hint:0:80}"
+check "the window carries the program's 32x32 icon" grep -Eq '_NET_WM_ICON = (32, 32,|.*Icon \(32 x 32\))' <<<"$icon_hint"
 
 timeout 20 "$program" --some-argument "a file.txt"
 second_status=$?

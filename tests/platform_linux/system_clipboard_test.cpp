@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gtk_fixture.hpp"
+#include "selection_reader.hpp"
 
 namespace vault::platform::gtk::test {
 namespace {
@@ -12,24 +13,9 @@ class SystemClipboardTest : public GtkFixture {
  protected:
   static GtkClipboard* selection() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
-  // Reads a target the way another program would: a conversion through the X server.
-  static std::string read_target(const char* target) {
-    GtkSelectionData* data = gtk_clipboard_wait_for_contents(selection(), gdk_atom_intern(target, FALSE));
-    if (data == nullptr) return "<none>";
-    gint length = 0;
-    const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
-    std::string text(reinterpret_cast<const char*>(bytes), length > 0 ? static_cast<std::size_t>(length) : 0);
-    gtk_selection_data_free(data);
-    return text;
-  }
-
-  static std::string read_text() {
-    gchar* text = gtk_clipboard_wait_for_text(selection());
-    if (text == nullptr) return "<none>";
-    std::string copy(text);
-    g_free(text);
-    return copy;
-  }
+  // Reads the way another program would: a conversion through the X server.
+  static std::string read_target(const char* target) { return read_selection_target(selection(), target); }
+  static std::string read_text() { return read_selection_text(selection()); }
 
   template <typename F>
   auto on_worker(F work) {

@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EscapedPlusIsPlus", "%2b%2B", "++"},
         DecodeCase{"LonePercentAtEnd", "abc%", "abc%"},
         DecodeCase{"PercentWithOneByteLeft", "%4", "%4"},
+        DecodeCase{"PlusAfterPercentAtEndStaysPlus", "a%+", "a%+"},
         DecodeCase{"EmptyInput", "", ""},
         DecodeCase{"EscapedUtf8", "%C3%a9", "\xC3\xA9"},
         DecodeCase{"LoneLeadByteBecomesReplacement", "%C3", "\xEF\xBF\xBD"},

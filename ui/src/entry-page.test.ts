@@ -1,6 +1,11 @@
 // The entry page: its structure, and its inline theme script run as the page runs it.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installColourScheme, makeStorageUnavailable } from "./test-support/fake-media";
+import { describe, expect, it } from "vitest";
+import {
+  installColourScheme,
+  makeStorageUnavailable,
+  paintedTheme as root,
+  useCleanThemePage,
+} from "./test-support/fake-media";
 import PAGE from "../index.html?raw";
 
 function inlineScript(): string {
@@ -10,17 +15,8 @@ function inlineScript(): string {
 }
 
 const runInlineScript = () => new Function(inlineScript())();
-const root = () => document.documentElement.getAttribute("data-theme");
 
-beforeEach(() => {
-  localStorage.clear();
-  document.documentElement.removeAttribute("data-theme");
-});
-
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.unstubAllGlobals();
-});
+useCleanThemePage();
 
 describe("entry page", () => {
   it("holds, in order, charset, viewport, title, the inline script and the module, and only #app in the body", () => {

@@ -268,7 +268,17 @@ void LinuxDesktop::create_window() {
   window_ = GTK_WINDOW(gtk_application_window_new(app_));
   gtk_window_set_title(window_, spec.title.c_str());
   gtk_window_set_default_size(window_, spec.width, spec.height);
-  gtk_window_set_icon_name(window_, spec_.identifier.c_str());
+  if (spec.icon && spec.icon->width > 0 && spec.icon->height > 0 &&
+      spec.icon->rgba.size() == static_cast<std::size_t>(spec.icon->width) * spec.icon->height * 4) {
+    GBytes* pixels = g_bytes_new(spec.icon->rgba.data(), spec.icon->rgba.size());
+    GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, spec.icon->width,
+                                                spec.icon->height, spec.icon->width * 4);
+    g_bytes_unref(pixels);
+    gtk_window_set_icon(window_, icon);
+    g_object_unref(icon);
+  } else {
+    gtk_window_set_icon_name(window_, spec_.identifier.c_str());
+  }
   GdkGeometry limits{};
   limits.min_width = spec.min_width;
   limits.min_height = spec.min_height;

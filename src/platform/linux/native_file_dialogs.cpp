@@ -25,7 +25,7 @@ core::Result<std::optional<std::filesystem::path>> chosen_path(GtkFileChooser* c
   if (file == nullptr) return std::optional<std::filesystem::path>{};
   gchar* local = g_file_get_path(file);
   g_object_unref(file);
-  if (local == nullptr) return core::fail(core::ErrorCode::Io, "The chosen file is not on a local disk.");
+  if (local == nullptr) return core::fail(core::ErrorCode::Io, "URL is not a valid path");
   std::filesystem::path path(local);
   g_free(local);
   return std::optional<std::filesystem::path>(std::move(path));

@@ -1,18 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { applyTheme, readThemePreference, watchSystemTheme } from "./theme";
-import { installColourScheme, makeStorageUnavailable } from "../test-support/fake-media";
+import {
+  installColourScheme,
+  makeStorageUnavailable,
+  paintedTheme as root,
+  useCleanThemePage,
+} from "../test-support/fake-media";
 
-const root = () => document.documentElement.getAttribute("data-theme");
-
-beforeEach(() => {
-  localStorage.clear();
-  document.documentElement.removeAttribute("data-theme");
-});
-
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.unstubAllGlobals();
-});
+useCleanThemePage();
 
 describe("readThemePreference", () => {
   it.each([

@@ -1,5 +1,21 @@
-// A controllable "(prefers-color-scheme: dark)": jsdom has no matchMedia of its own.
-import { vi } from "vitest";
+// A controllable "(prefers-color-scheme: dark)" (jsdom has no matchMedia of its own), and the
+// clean page that every theme test starts from.
+import { afterEach, beforeEach, vi } from "vitest";
+
+/** The root element's data-theme, or null while none is set. */
+export const paintedTheme = (): string | null => document.documentElement.getAttribute("data-theme");
+
+/** Each test starts with nothing stored and no theme painted; stubs and spies go afterwards. */
+export function useCleanThemePage(): void {
+  beforeEach(() => {
+    localStorage.clear();
+    document.documentElement.removeAttribute("data-theme");
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+    vi.unstubAllGlobals();
+  });
+}
 
 export interface FakeColourScheme {
   setDark(dark: boolean): void;
