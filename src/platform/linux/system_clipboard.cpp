@@ -104,7 +104,12 @@ core::Status SystemClipboard::set_on_main(std::string_view text) {
       reinterpret_cast<GtkClipboardGetFunc>(&SystemClipboard::provide),
       reinterpret_cast<GtkClipboardClearFunc>(&SystemClipboard::forget), owner_);
   gtk_target_table_free(targets, count);
-  if (!taken) return core::fail(core::ErrorCode::Clipboard, "The system clipboard did not accept the text.");
+  // The text and its mark go out in one offer, so only the text can fail to be placed.
+  if (!taken) {
+    return core::fail(core::ErrorCode::Clipboard,
+                      "Unknown error while interacting with the clipboard: Could not place the specified text to "
+                      "the clipboard");
+  }
   offered_.assign(text);
   return {};
 }
