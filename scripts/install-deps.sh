@@ -12,6 +12,7 @@ PACKAGES=(
   python3 python3-argon2 python3-nacl python3-pil python3-brotli
   xvfb xauth dbus dbus-x11 at-spi2-core chromium x11-utils bubblewrap
   imagemagick librsvg2-bin
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "core/unicode.hpp"
 #include "crypto/secure_memory.hpp"
 
 namespace vault::core {
@@ -56,15 +57,69 @@ void WipingJsonAllocator::Free(void* ptr) {
   std::free(block);
 }
 
+namespace {
+// Passes every event on to the document, refusing a string or a name that is not valid UTF-8.
+// The reader validates the raw bytes, but it turns an escaped lone low surrogate ("\udc00")
+// into the three bytes of the surrogate itself; such a text would be stored, written out
+// as it stands and then refused when the vault is read back. Those bytes always begin with
+// 0xED, so only texts holding that byte are checked in full.
+class Utf8CheckingHandler {
+ public:
+  explicit Utf8CheckingHandler(JsonDocument& document) : document_(document) {}
+
+  bool Null() { return document_.Null(); }
+  bool Bool(bool b) { return document_.Bool(b); }
+  bool Int(int i) { return document_.Int(i); }
+  bool Uint(unsigned u) { return document_.Uint(u); }
+  bool Int64(std::int64_t i) { return document_.Int64(i); }
+  bool Uint64(std::uint64_t u) { return document_.Uint64(u); }
+  bool Double(double d) { return document_.Double(d); }
+  bool RawNumber(const char* str, rapidjson::SizeType length, bool copy) {
+    return document_.RawNumber(str, length, copy);
+  }
+  bool String(const char* str, rapidjson::SizeType length, bool copy) {
+    return valid(str, length) && document_.String(str, length, copy);
+  }
+  bool Key(const char* str, rapidjson::SizeType length, bool copy) {
+    return valid(str, length) && document_.Key(str, length, copy);
+  }
+  bool StartObject() { return document_.StartObject(); }
+  bool EndObject(rapidjson::SizeType count) { return document_.EndObject(count); }
+  bool StartArray() { return document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType count) { return document_.EndArray(count); }
+
+  [[nodiscard]] bool refused_encoding() const noexcept { return refused_encoding_; }
+
+ private:
+  bool valid(const char* str, rapidjson::SizeType length) {
+    if (length == 0 || std::memchr(str, 0xED, length) == nullptr || is_valid_utf8(std::string_view(str, length))) return true;
+    refused_encoding_ = true;
+    return false;
+  }
+
+  JsonDocument& document_;
+  bool refused_encoding_ = false;
+};
+}  // namespace
+
 JsonResult<JsonDocument> parse_json(std::string_view text) {
   JsonDocument document;
   constexpr unsigned FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
   rapidjson::MemoryStream stream(text.data(), text.size());
   rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(stream);
-  document.ParseStream<FLAGS, rapidjson::UTF8<>>(input);
-  if (document.HasParseError()) {
-    return json_fail(std::string("invalid JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
-                     " at offset " + std::to_string(document.GetErrorOffset()));
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, WipingJsonAllocator> reader;
+  Utf8CheckingHandler handler(document);
+  rapidjson::ParseResult result;
+  auto parse = [&](JsonDocument&) {
+    result = reader.Parse<FLAGS>(input, handler);
+    return !result.IsError();
+  };
+  document.Populate(parse);
+  if (result.IsError()) {
+    const rapidjson::ParseErrorCode code =
+        handler.refused_encoding() ? rapidjson::kParseErrorStringInvalidEncoding : result.Code();
+    return json_fail(std::string("invalid JSON: ") + rapidjson::GetParseError_En(code) + " at offset " +
+                     std::to_string(result.Offset()));
   }
   return document;
 }

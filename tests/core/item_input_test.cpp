@@ -166,11 +166,6 @@ TEST_P(BadItemInput, FailsWithTheReadersReason) {
   EXPECT_EQ(input.error(), GetParam().error);
 }
 
-constexpr const char* TEMPLATE_IDS =
-    "`blank`, `bank-account`, `payment-card`, `mobile-money`, `crypto-wallet`, `identity-document`, "
-    "`recovery-codes`, `api-credential`, `server-database`, `wifi-network`, `software-licence`, "
-    "`insurance-medical`, `private-note`";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadItemInput,
     ::testing::Values(
@@ -296,7 +291,7 @@ TEST(ItemInput, EveryMemberRefusesEveryWrongType) {
       std::string others;
       auto rest = parse_json("{" + base.at(rule.kind) + "}");
       ASSERT_TRUE(rest);
-      for (const auto& m : rest->GetObject()) {
+      for (const auto& m : static_cast<const JsonValue&>(*rest).GetObject()) {
         if (json_string_view(m.name) == rule.name) continue;
         JsonWriter w;
         w.value(m.value);

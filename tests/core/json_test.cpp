@@ -58,6 +58,42 @@ TEST(ParseJson, RefusesMalformedText) {
   }
 }
 
+// Escapes must decode to valid UTF-8: an escaped lone low surrogate would otherwise come out
+// as the surrogate's own bytes, be stored, and make the vault unreadable on the next open.
+struct EscapeCase {
+  const char* name;
+  std::string json;
+  std::string reason;  // empty: accepted
+  std::string decoded;
+};
+
+class ParseJsonEscapes : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(ParseJsonEscapes, DecodeToValidUtf8OrAreRefused) {
+  auto doc = parse_json(GetParam().json);
+  if (GetParam().reason.empty()) {
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ(json_string_view(*doc), GetParam().decoded);
+  } else {
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error(), GetParam().reason);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseJsonEscapes,
+    ::testing::Values(
+        EscapeCase{"pair", R"("\ud83d\udd11")", "", "\xF0\x9F\x94\x91"},
+        EscapeCase{"bmp", R"("\u00e9\ud7ff\ue000")", "", "\xC3\xA9\xED\x9F\xBF\xEE\x80\x80"},
+        EscapeCase{"lone_low", R"("\udc00")", "invalid JSON: Invalid encoding in string. at offset 8", ""},
+        EscapeCase{"lone_low_after_text", R"("ab\uddbe")", "invalid JSON: Invalid encoding in string. at offset 10", ""},
+        EscapeCase{"lone_low_in_name", R"({"\udfff":1})", "invalid JSON: Invalid encoding in string. at offset 9", ""},
+        EscapeCase{"low_before_high", R"("\udc00\ud800")",
+                   "invalid JSON: The surrogate pair in string is invalid. at offset 7", ""},
+        EscapeCase{"lone_high", R"("\ud800x")", "invalid JSON: The surrogate pair in string is invalid. at offset 1",
+                   ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(JsonObject, RefusesAnyRepeatedMemberName) {
   auto small = parse_json(R"({"a":1,"unknown":2,"unknown":3})");
   ASSERT_TRUE(small);

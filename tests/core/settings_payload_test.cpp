@@ -185,6 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid JSON: The document root must not be followed by other values. at offset 92"},
         BadPayload{"invalid_utf8", std::string("{\"v\":1,\"items\":[],\"x\":\"\xC3\x28\",") + SETTINGS + "}",
                    "invalid JSON: Invalid encoding in string. at offset 23"},
+        BadPayload{"escaped_lone_surrogate",
+                   std::string(R"({"v":1,"items":[{"id":"4ddda83d-e5a0-4e78-8052-45fe99d84035","created":1,)") +
+                       R"("updated":1,"kind":"password","title":"","username":"\uddbe","password":""}],)" + SETTINGS +
+                       "}",
+                   "invalid JSON: Invalid encoding in string. at offset 133"},
         BadPayload{"not_an_object", "[1]", "invalid type: an array, expected an object"},
         BadPayload{"missing_v", "{" + ITEMS + "," + SETTINGS + "}", "missing field `v`"},
         BadPayload{"missing_items", std::string(R"({"v":1,)") + SETTINGS + "}", "missing field `items`"},

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset `fuzz`: clang, libFuzzer, AddressSanitizer + UBSan) and
+# runs each one for a bounded time from its seed corpus; fails on the first crash, leak,
+# timeout or broken property. Usage: scripts/fuzz.sh [seconds per target, default 20].
+# VAULT_FUZZ_BUILD_DIR overrides the build folder; VAULT_FUZZ_TARGETS picks targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+build_dir="${VAULT_FUZZ_BUILD_DIR:-build/fuzz}"
+
+bash scripts/install-deps.sh
+cmake --preset fuzz -B "$build_dir"
+cmake --build "$build_dir"
+
+# Target and the longest input worth trying (a vault or backup needs room for a payload).
+declare -A MAX_LEN=(
+  [payload_reader_fuzz]=8192
+  [vault_open_fuzz]=8192
+  [vault_header_fuzz]=128
+  [backup_package_fuzz]=4096
+  [backup_manifest_fuzz]=1024
+  [totp_input_fuzz]=1024
+  [percent_decode_fuzz]=512
+  [base32_decode_fuzz]=512
+  [item_input_fuzz]=4096
+  [settings_reader_fuzz]=512
+  [command_args_fuzz]=4096
+)
+targets="${VAULT_FUZZ_TARGETS:-${!MAX_LEN[*]}}"
+
+# Found inputs go to a scratch folder; the committed seeds are only read.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failed=()
+for target in $(printf '%s\n' $targets | sort); do
+  name="${target%_fuzz}"
+  mkdir -p "$work/$name" "$build_dir/fuzz/artifacts/$name"
+  echo "== $target (${seconds}s)"
+  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+        -max_len="${MAX_LEN[$target]}" -print_final_stats=1 \
+        -artifact_prefix="$build_dir/fuzz/artifacts/$name/" \
+        "$work/$name" "fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
+    tail -n 60 "$work/$name.log"
+    echo "!! $target failed; the input is in $build_dir/fuzz/artifacts/$name/"
+    failed+=("$target")
+  else
+    grep -E '^stat::number_of_executed_units|^Done' "$work/$name.log" || true
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Fuzzing found faults in: ${failed[*]}"
+  exit 1
+fi
+echo "Fuzzing: every target ran clean."
