@@ -1,8 +1,11 @@
 // vault-host: the back end without a window, driven one JSON line at a time (see README).
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "host/vault_host.hpp"
 
@@ -30,9 +33,19 @@ int main(int argc, char** argv) {
   if (options.data_dir.empty()) return usage();
 
   std::ios::sync_with_stdio(false);
+  // Replies are written from the worker threads; reading stdin must not flush a shared stream.
+  std::cin.tie(nullptr);
+  // One write(2) per line, so a reader never sees half a line.
   vault::host::VaultHost host(options, [](std::string_view line) {
-    std::cout << line << '\n';
-    std::cout.flush();
+    std::string text(line);
+    text += '\n';
+    std::size_t written = 0;
+    while (written < text.size()) {
+      const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      written += static_cast<std::size_t>(n);
+    }
   });
   std::string line;
   while (std::getline(std::cin, line)) host.handle_line(line);

@@ -3,6 +3,7 @@
 // process or as its own program over pipes.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -98,7 +99,13 @@ class HostDriver {
       }
       return false;
     });
-    if (!arrived) ADD_FAILURE() << "no reply to request " << id;
+    if (!arrived) {
+      // What did arrive tells a lost reply from a garbled or misnumbered one.
+      std::string seen;
+      for (const auto& line : bad_lines_) seen += "\n  unreadable line: " + line;
+      for (const auto& [other, reply] : replies_) seen += "\n  unclaimed reply " + std::to_string(other) + ": " + reply.json;
+      ADD_FAILURE() << "no reply to request " << id << seen;
+    }
     return found;
   }
 
@@ -177,6 +184,7 @@ class ProcessHost final : public HostDriver {
     std::size_t written = 0;
     while (written < text.size()) {
       const ssize_t n = write(stdin_, text.data() + written, text.size() - written);
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
       written += static_cast<std::size_t>(n);
     }
@@ -188,8 +196,11 @@ class ProcessHost final : public HostDriver {
     char buffer[4096];
     for (;;) {
       pollfd fd{stdout_, POLLIN, 0};
-      if (poll(&fd, 1, 60'000) <= 0) break;  // a hung host ends the reading
+      const int ready = poll(&fd, 1, 60'000);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;  // a hung host ends the reading
       const ssize_t n = read(stdout_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       pending.append(buffer, static_cast<std::size_t>(n));
       for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
