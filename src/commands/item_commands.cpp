@@ -34,6 +34,22 @@ core::Result<const core::Item*> look_up(const core::Session& session, const core
   return item;
 }
 
+// The read commands' common start, under the caller's session lock: the open session (its
+// deadlines moved as soon as the check passes) and the item named by `id` in it.
+struct TouchedItem {
+  core::Session* session;
+  const core::Item* item;
+};
+
+core::Result<TouchedItem> touched_item(AppState& state, AppHandle& app, const core::SecretString& id) {
+  auto session = core::require_unlocked(app.events(), state.session.value);
+  if (!session) return tl::unexpected(std::move(session.error()));
+  core::touch_session(**session);
+  auto item = look_up(**session, id);
+  if (!item) return tl::unexpected(std::move(item.error()));
+  return TouchedItem{*session, *item};
+}
+
 std::string_view text_or_empty(const std::optional<core::SecretString>& text) {
   return text ? text->view() : std::string_view();
 }
@@ -135,12 +151,9 @@ core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
 
 core::Result<JsonReply> get_item(AppState& state, AppHandle& app, const core::SecretString& id) {
   std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
-  if (!session) return tl::unexpected(std::move(session.error()));
-  core::touch_session(**session);
-  auto item = look_up(**session, id);
+  auto item = touched_item(state, app, id);
   if (!item) return tl::unexpected(std::move(item.error()));
-  return JsonReply(core::item_detail_to_json(core::item_detail(**item)));
+  return JsonReply(core::item_detail_to_json(core::item_detail(*item->item)));
 }
 
 core::Result<JsonReply> list_templates() { return JsonReply(core::encode_templates()); }
@@ -148,12 +161,9 @@ core::Result<JsonReply> list_templates() { return JsonReply(core::encode_templat
 core::Result<JsonReply> reveal_field(AppState& state, AppHandle& app, const core::SecretString& id,
                                      const core::SecretString& field) {
   std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
-  if (!session) return tl::unexpected(std::move(session.error()));
-  core::touch_session(**session);
-  auto item = look_up(**session, id);
+  auto item = touched_item(state, app, id);
   if (!item) return tl::unexpected(std::move(item.error()));
-  auto value = revealed_value((*item)->data, field.view());
+  auto value = revealed_value(item->item->data, field.view());
   if (!value) return tl::unexpected(std::move(value.error()));
   core::JsonWriter writer;
   writer.string(*value);
@@ -163,15 +173,12 @@ core::Result<JsonReply> reveal_field(AppState& state, AppHandle& app, const core
 core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::SecretString& id,
                                    const core::SecretString& field) {
   std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
-  if (!session) return tl::unexpected(std::move(session.error()));
-  core::touch_session(**session);
-  auto item = look_up(**session, id);
+  auto item = touched_item(state, app, id);
   if (!item) return tl::unexpected(std::move(item.error()));
-  const std::optional<std::string_view> value = copyable_value((*item)->data, field.view());
+  const std::optional<std::string_view> value = copyable_value(item->item->data, field.view());
   if (!value) return invalid("Field not found.");
   if (value->empty()) return invalid("Field is empty.");
-  const std::uint8_t seconds = (*session)->payload.settings.clipboard_clear_s;
+  const std::uint8_t seconds = item->session->payload.settings.clipboard_clear_s;
   // session -> clipboard: copy_with_auto_clear takes the clipboard lock inside this one.
   auto copied = tools::copy_with_auto_clear(state.clipboard, app.clipboard_access(state), *value, seconds);
   if (!copied) return tl::unexpected(std::move(copied.error()));
