@@ -1,0 +1,61 @@
+import { describe, expect, it } from "vitest";
+import { SerialWriter } from "./serial-writer";
+
+/** A send whose answers the test releases by hand, recording the value at each start. */
+function scriptedSend(read: () => number) {
+  const started: number[] = [];
+  const answers: { resolve: () => void; reject: (e: unknown) => void }[] = [];
+  const send = () =>
+    new Promise<void>((resolve, reject) => {
+      started.push(read());
+      answers.push({ resolve, reject });
+    });
+  return { started, answers, send };
+}
+
+const flush = () => new Promise((r) => setTimeout(r, 0));
+
+describe("SerialWriter", () => {
+  it("sends one at a time and the latest value last", async () => {
+    let value = 1;
+    const s = scriptedSend(() => value);
+    const writer = new SerialWriter(s.send, () => {});
+    writer.request();
+    value = 2;
+    writer.request();
+    value = 3;
+    writer.request();
+    await flush();
+    expect(s.started).toEqual([1]);
+    s.answers[0].resolve();
+    await flush();
+    expect(s.started).toEqual([1, 3]);
+    s.answers[1].resolve();
+    await writer.idle();
+    expect(s.started).toEqual([1, 3]);
+  });
+
+  it("reports a failure and still sends what came after it", async () => {
+    let value = 5;
+    const failures: unknown[] = [];
+    const s = scriptedSend(() => value);
+    const writer = new SerialWriter(s.send, (e) => failures.push(e));
+    writer.request();
+    value = 15;
+    writer.request();
+    s.answers[0].reject({ code: "Locked", message: "Vault is locked." });
+    await flush();
+    expect(failures).toEqual([{ code: "Locked", message: "Vault is locked." }]);
+    expect(s.started).toEqual([5, 15]);
+    s.answers[1].resolve();
+    await writer.idle();
+    writer.request();
+    await flush();
+    expect(s.started).toEqual([5, 15, 15]);
+  });
+
+  it("is idle at once when nothing was asked", async () => {
+    const writer = new SerialWriter(() => Promise.resolve(), () => {});
+    await expect(writer.idle()).resolves.toBeUndefined();
+  });
+});
