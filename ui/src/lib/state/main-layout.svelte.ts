@@ -1,0 +1,207 @@
+// main-layout.svelte.ts — the item browser's state: the list, the selection and its detail, the
+// search and the kind filter, the right pane's switches, and the actions on the shown item.
+// One instance per MainLayout mount, so nothing of it outlives a lock. Calls commands only
+// through vaultApi; reports through the callbacks it is given.
+import { vaultApi } from "../api/vault-api";
+import type { CommandError } from "../api/invoke";
+import type { ItemDetail, ItemSummary, Template } from "../api/types";
+import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
+
+export type NotifyType = "success" | "error";
+
+/** What the application root hands the browser. */
+export interface MainLayoutHooks {
+  onlock: () => void;
+  onnotify: (type: NotifyType, text: string) => void;
+  onopensettings: () => void;
+  onopenshortcuts: () => void;
+}
+
+export class MainLayoutState {
+  // Raw: up to 10,000 summaries are replaced whole, never changed in place.
+  items = $state.raw<ItemSummary[]>([]);
+  selectedId = $state<string | null>(null);
+  detail = $state.raw<ItemDetail | null>(null);
+  activeFilter = $state<FilterId>("all");
+  /** Exactly as typed; the filter trims a copy. */
+  searchQuery = $state("");
+  searchInput: HTMLInputElement | null = null;
+  showAudit = $state(false);
+
+  confirmDeleteOpen = $state(false);
+  /** The item the open delete confirmation was opened for; the selection may move meanwhile. */
+  deleteTargetId = $state<string | null>(null);
+  isDeleting = $state(false);
+
+  // New Item dialog: `templates` arrive at mount; the dialog itself belongs to the editor.
+  newItemDialogOpen = $state(false);
+  templates = $state.raw<Template[]>([]);
+
+  // Editor seam: the editor's own state (editor.svelte.ts) takes these over. Browsing reads
+  // isEditing and isDirty, closes a clean editor when the selection moves, and asks
+  // "Discard Changes?" instead of moving it away from a dirty one.
+  isEditing = $state(false);
+  isDirty = $state(false);
+  discardConfirmOpen = $state(false);
+
+  // Lower-cased once per list, not per keystroke.
+  readonly searchIndex = $derived(buildSearchIndex(this.items));
+  readonly filterOptions = $derived(filterOptions(this.items));
+  readonly filteredItems = $derived(
+    filterItems(this.items, this.searchIndex, this.activeFilter, this.searchQuery),
+  );
+
+  // Later requests supersede earlier ones: a reply whose number is not the latest is dropped.
+  private listRequest = 0;
+  private detailRequest = 0;
+
+  constructor(private readonly hooks: MainLayoutHooks) {}
+
+  /** The contract's name for the audit switch. */
+  get auditOpen(): boolean {
+    return this.showAudit;
+  }
+  set auditOpen(open: boolean) {
+    this.showAudit = open;
+  }
+
+  /** Starts the list and the templates together; neither waits for the other. */
+  mount(): void {
+    void this.loadItemList();
+    void this.loadTemplates();
+  }
+
+  async loadTemplates(): Promise<void> {
+    try {
+      this.templates = await vaultApi.listTemplates();
+    } catch {
+      // The New Item dialog then offers only the two standard kinds.
+    }
+  }
+
+  /** Reloads the list and re-selects the former item when still listed, else the first. */
+  async loadItemList(): Promise<void> {
+    const request = ++this.listRequest;
+    let items: ItemSummary[];
+    try {
+      items = await vaultApi.listItems();
+    } catch (failure) {
+      if (request === this.listRequest && (failure as CommandError).code === "Locked") this.hooks.onlock();
+      return;
+    }
+    if (request !== this.listRequest) return;
+    this.items = items;
+    if (items.length === 0) {
+      this.selectedId = null;
+      this.detail = null;
+    } else {
+      const kept = this.selectedId !== null && items.some((item) => item.id === this.selectedId);
+      void this.selectItem(kept ? (this.selectedId as string) : items[0].id);
+    }
+    // A confirmation opened for an item that is gone has nothing left to delete.
+    if (this.confirmDeleteOpen && !items.some((item) => item.id === this.deleteTargetId)) {
+      this.closeDeleteConfirm();
+    }
+  }
+
+  async selectItem(id: string): Promise<void> {
+    if (this.isEditing && this.isDirty) {
+      this.discardConfirmOpen = true;
+      return;
+    }
+    this.selectedId = id;
+    this.isEditing = false;
+    const request = ++this.detailRequest;
+    try {
+      const detail = await vaultApi.getItem(id);
+      if (request === this.detailRequest) this.detail = detail;
+    } catch (failure) {
+      if (request === this.detailRequest) {
+        this.hooks.onnotify("error", (failure as CommandError).message || "Failed to load item.");
+      }
+    }
+  }
+
+  /** Filled by the editor: opens the form from the shown detail. */
+  startEdit(): void {}
+
+  /** The toolbar's New button and Ctrl+N. */
+  openNewItem(): void {
+    this.showAudit = false;
+    this.newItemDialogOpen = true;
+  }
+
+  toggleAudit(): void {
+    this.showAudit = !this.showAudit;
+  }
+
+  /** The audit view's jump to a finding's item. */
+  navigateToItem(id: string): void {
+    this.showAudit = false;
+    void this.selectItem(id);
+  }
+
+  clearSearch(): void {
+    this.searchQuery = "";
+  }
+
+  /** Copies a field of the item on screen; answers the seconds until the clipboard clears. */
+  async copyItemField(id: string, field: string): Promise<number | undefined> {
+    try {
+      const receipt = await vaultApi.copyField(id, field);
+      this.hooks.onnotify("success", `${field} copied to clipboard.`);
+      return receipt.clearsInSeconds;
+    } catch (failure) {
+      this.hooks.onnotify("error", (failure as CommandError).message || "Copy failed.");
+      this.reloadAfterItemFailure(failure);
+      return undefined;
+    }
+  }
+
+  /** Fetches a secret value of the item on screen; the value is held only by the row. */
+  async revealItemField(id: string, field: string): Promise<string> {
+    try {
+      return await vaultApi.revealField(id, field);
+    } catch (failure) {
+      this.reloadAfterItemFailure(failure);
+      throw failure;
+    }
+  }
+
+  /** Opens the confirmation for the item on screen, holding its id. */
+  openDeleteConfirm(): void {
+    if (!this.detail) return;
+    this.deleteTargetId = this.detail.id;
+    this.confirmDeleteOpen = true;
+  }
+
+  closeDeleteConfirm(): void {
+    this.confirmDeleteOpen = false;
+    this.deleteTargetId = null;
+  }
+
+  async deleteSelectedItem(): Promise<void> {
+    const id = this.deleteTargetId;
+    if (id === null || this.isDeleting) return;
+    this.isDeleting = true;
+    try {
+      await vaultApi.deleteItem(id);
+      this.closeDeleteConfirm();
+      this.hooks.onnotify("success", "Item deleted.");
+      await this.loadItemList();
+    } catch (failure) {
+      this.hooks.onnotify("error", (failure as CommandError).message || "Failed to delete item.");
+      this.reloadAfterItemFailure(failure);
+    } finally {
+      this.isDeleting = false;
+    }
+  }
+
+  /**
+   * An item action refused as invalid may mean the item went away under another request; the
+   * list is reloaded so the screen stops offering it.
+   */
+  private reloadAfterItemFailure(failure: unknown): void {
+    if ((failure as CommandError).code === "Invalid") void this.loadItemList();
+  }
+}
