@@ -141,6 +141,14 @@ export class MainLayoutState {
     void this.selectItem(id);
   }
 
+  /** The audit view's "Edit Item": that item's editor, with the audit view closed. */
+  async editFromAudit(id: string): Promise<void> {
+    this.showAudit = false;
+    await this.selectItem(id);
+    // Only once that item's own detail is on screen (a dirty edit may have asked first).
+    if (this.selectedId === id && this.detail?.id === id) this.startEdit();
+  }
+
   clearSearch(): void {
     this.searchQuery = "";
   }
