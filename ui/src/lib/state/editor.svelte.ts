@@ -1,0 +1,275 @@
+// editor.svelte.ts — the item editor's state: the form's values, the New Item and Add Custom
+// Field dialogs, the discard question and saving. One instance per MainLayout; it goes with
+// the layout on lock, and every unsaved value with it.
+import { vaultApi } from "../api/vault-api";
+import type { CommandError } from "../api/invoke";
+import type { FieldKind, ItemDetail, ItemKind, Template, TemplateKind } from "../api/types";
+import { fieldKeyFromLabel, isFieldKeyTaken } from "../field-key";
+import {
+  buildItemInput,
+  draftsFromDetail,
+  draftsFromTemplate,
+  emptyEditorValues,
+  type EditorValues,
+} from "../item-input";
+
+/** A secret holds at most this many fields; Add Custom Field hides from here on. */
+export const MAX_FIELDS = 30;
+
+export const SAVE_FALLBACK_MESSAGE = "Failed to save item.";
+export const DUPLICATE_KEY_MESSAGE = "A field with this key already exists.";
+
+/** What the editor needs of the layout around it. */
+export interface EditorHost {
+  loadItemList(): Promise<void>;
+  selectItem(id: string): unknown;
+  notify(type: "success" | "error", text: string): void;
+}
+
+/** A New Item card: a standard kind, or a secret made from a template. */
+export type NewItemChoice = { kind: "password" } | { kind: "contact" } | { kind: "secret"; template: TemplateKind };
+
+export class EditorState {
+  isEditing = $state(false);
+  isNew = $state(false);
+  values = $state<EditorValues>(emptyEditorValues());
+  isDirty = $state(false);
+  isSaving = $state(false);
+  saveError = $state<string | null>(null);
+  generatorOpen = $state(false);
+  discardConfirmOpen = $state(false);
+
+  templates = $state<Template[]>([]);
+  newItemDialogOpen = $state(false);
+  customFieldDialogOpen = $state(false);
+  customFieldLabel = $state("");
+  customFieldKind = $state<FieldKind>("text");
+  customFieldError = $state<string | null>(null);
+
+  /** The open form, for Ctrl/Cmd+S; set by the editor component while it is shown. */
+  form: HTMLFormElement | null = null;
+
+  /** A card chosen while the form held changes; started once "Discard" is answered. */
+  private pendingChoice: NewItemChoice | null = null;
+  /** Counts openings of the form, so a save that ends after a new opening leaves it alone. */
+  private opening = 0;
+
+  readonly canAddField = $derived(this.values.kind === "secret" && this.values.fields.length < MAX_FIELDS);
+  readonly canSave = $derived(!this.isSaving && this.values.title.trim() !== "");
+
+  private readonly host: EditorHost;
+
+  constructor(host: EditorHost) {
+    this.host = host;
+  }
+
+  /** Once per unlock; a failure leaves the template grid empty, silently. */
+  async loadTemplates(): Promise<void> {
+    try {
+      this.templates = await vaultApi.listTemplates();
+    } catch {
+      this.templates = [];
+    }
+  }
+
+  /**
+   * Fills the form from a loaded detail. When the selection has moved past the shown detail
+   * (its reply still pending, or failed), it refuses, so the form never mixes two items.
+   */
+  startEdit(detail: ItemDetail | null | undefined, selectedId?: string | null): void {
+    if (!detail) return;
+    if (selectedId != null && selectedId !== detail.id) return;
+    const values = this.freshValues(detail.kind);
+    values.id = detail.id;
+    values.notes = detail.notes ?? "";
+    if (detail.kind === "password") {
+      values.title = detail.title;
+      values.username = detail.username;
+      values.url = detail.url ?? "";
+    } else if (detail.kind === "contact") {
+      values.title = detail.name;
+      values.email = detail.email ?? "";
+      values.phone = detail.phone ?? "";
+      values.company = detail.company ?? "";
+    } else {
+      values.title = detail.title;
+      values.template = detail.template;
+      values.fields = draftsFromDetail(detail.fields);
+    }
+    this.open(values, false);
+  }
+
+  /** A New Item card: asks first when the form holds unsaved changes. */
+  chooseNew(choice: NewItemChoice): void {
+    this.newItemDialogOpen = false;
+    if (this.isEditing && this.isDirty) {
+      this.pendingChoice = choice;
+      this.discardConfirmOpen = true;
+      return;
+    }
+    this.startNew(choice);
+  }
+
+  startNewPassword(): void {
+    this.startNew({ kind: "password" });
+  }
+
+  startNewContact(): void {
+    this.startNew({ kind: "contact" });
+  }
+
+  startNewSecret(template: TemplateKind): void {
+    this.startNew({ kind: "secret", template });
+  }
+
+  private startNew(choice: NewItemChoice): void {
+    this.newItemDialogOpen = false;
+    const values = this.freshValues(choice.kind);
+    if (choice.kind === "secret") {
+      values.template = choice.template;
+      values.fields = draftsFromTemplate(this.templates, choice.template);
+    }
+    this.open(values, true);
+  }
+
+  /** Every opening starts from empty values, so no secret of an earlier form stays in memory. */
+  private freshValues(kind: ItemKind): EditorValues {
+    return { ...emptyEditorValues(), kind };
+  }
+
+  private open(values: EditorValues, isNew: boolean): void {
+    this.opening++;
+    this.values = values;
+    this.isNew = isNew;
+    this.isEditing = true;
+    this.isDirty = false;
+    this.saveError = null;
+    this.customFieldError = null;
+  }
+
+  /** Closes the form and wipes the typed secrets: password, TOTP key and secret field values. */
+  private close(): void {
+    this.isEditing = false;
+    this.isNew = false;
+    this.isDirty = false;
+    this.values = { ...emptyEditorValues(), kind: this.values.kind };
+    this.customFieldDialogOpen = false;
+  }
+
+  markDirty(): void {
+    this.isDirty = true;
+  }
+
+  /**
+   * For the layout's selectItem: true when the form holds changes, in which case the
+   * question is raised and the selection must stay.
+   */
+  guardLeave(): boolean {
+    if (this.isEditing && this.isDirty) {
+      this.pendingChoice = null;
+      this.discardConfirmOpen = true;
+      return true;
+    }
+    return false;
+  }
+
+  /** The layout's selectItem moved on from a clean form. */
+  closeClean(): void {
+    if (this.isEditing && !this.isDirty) this.close();
+  }
+
+  cancelEdit(): void {
+    if (!this.isEditing) return;
+    if (this.isDirty) {
+      this.pendingChoice = null;
+      this.discardConfirmOpen = true;
+    } else {
+      this.close();
+    }
+  }
+
+  keepEditing(): void {
+    this.pendingChoice = null;
+    this.discardConfirmOpen = false;
+  }
+
+  confirmDiscard(): void {
+    const choice = this.pendingChoice;
+    this.pendingChoice = null;
+    this.discardConfirmOpen = false;
+    if (this.isEditing) this.close();
+    if (choice) this.startNew(choice);
+  }
+
+  async submit(): Promise<void> {
+    if (!this.canSave) return;
+    this.saveError = null;
+    this.isSaving = true;
+    const opening = this.opening;
+    try {
+      const saved = await vaultApi.saveItem(buildItemInput(this.values));
+      const stillOpen = opening === this.opening;
+      if (stillOpen && this.isEditing) this.close();
+      await this.host.loadItemList();
+      // A form opened meanwhile (a card chosen after "Discard") keeps the right pane.
+      if (stillOpen || !this.isEditing) this.host.selectItem(saved.id);
+      this.host.notify("success", "Item saved.");
+    } catch (failure) {
+      if (opening === this.opening) {
+        this.saveError = (failure as CommandError)?.message || SAVE_FALLBACK_MESSAGE;
+      }
+    } finally {
+      this.isSaving = false;
+    }
+  }
+
+  /**
+   * Ctrl/Cmd+S: submits the shown form as its Save button does, through requestSubmit() so that
+   * the form's own checks run. Nothing while a dialog of the editor is over it or Save is off.
+   */
+  requestSave(): void {
+    if (!this.form || !this.isEditing || !this.canSave) return;
+    if (this.discardConfirmOpen || this.customFieldDialogOpen || this.newItemDialogOpen) return;
+    this.form.requestSubmit();
+  }
+
+  useGeneratedPassword(password: string): void {
+    this.values.password = password;
+    this.isDirty = true;
+    this.generatorOpen = false;
+  }
+
+  openCustomFieldDialog(): void {
+    if (!this.isEditing || this.values.kind !== "secret") return;
+    this.customFieldError = null;
+    this.customFieldDialogOpen = true;
+  }
+
+  closeCustomFieldDialog(): void {
+    this.customFieldDialogOpen = false;
+    this.customFieldError = null;
+  }
+
+  /** Refuses a key that the secret already has (or "notes"): a second one would lose its value. */
+  addCustomField(): void {
+    const label = this.customFieldLabel.trim();
+    if (label === "") return;
+    const key = fieldKeyFromLabel(label);
+    if (isFieldKeyTaken(key, this.values.fields)) {
+      this.customFieldError = DUPLICATE_KEY_MESSAGE;
+      return;
+    }
+    if (this.values.fields.length >= MAX_FIELDS) return;
+    this.values.fields.push({ key, label, kind: this.customFieldKind, value: "" });
+    this.isDirty = true;
+    this.customFieldLabel = "";
+    this.customFieldError = null;
+    this.customFieldDialogOpen = false;
+  }
+
+  removeField(position: number): void {
+    if (position < 0 || position >= this.values.fields.length) return;
+    this.values.fields.splice(position, 1);
+    this.isDirty = true;
+  }
+}
