@@ -59,3 +59,35 @@ describe("SerialWriter", () => {
     await expect(writer.idle()).resolves.toBeUndefined();
   });
 });
+
+describe("SerialWriter.exclusive", () => {
+  it("waits for the write in flight and holds later writes until it ends", async () => {
+    let value = 1;
+    const s = scriptedSend(() => value);
+    const writer = new SerialWriter(s.send, () => {});
+    const order: string[] = [];
+    writer.request();
+    let finishTask = () => {};
+    const task = writer.exclusive(async () => {
+      order.push("task starts");
+      await new Promise<void>((r) => (finishTask = r));
+      value = 3;
+      order.push("task ends");
+      return "done";
+    });
+    await flush();
+    expect(order).toEqual([]);
+    s.answers[0].resolve();
+    await flush();
+    expect(order).toEqual(["task starts"]);
+    value = 2;
+    writer.request();
+    await flush();
+    expect(s.started).toEqual([1]);
+    finishTask();
+    await expect(task).resolves.toBe("done");
+    await flush();
+    // The held write goes out after the task, with the value the task left.
+    expect(s.started).toEqual([1, 3]);
+  });
+});

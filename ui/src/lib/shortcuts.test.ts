@@ -18,6 +18,7 @@ const screen = (over: Partial<ScreenView> = {}): ScreenView => ({
   searchQuery: "",
   visibleIds: ["a", "b", "c"],
   selectedId: "b",
+  detailId: "b",
   ...over,
 });
 
@@ -58,6 +59,7 @@ describe("decideKeyAction", () => {
     ["Ctrl+E acts as E", key("E", ctrl), screen({ focus: "other" }), { kind: "edit" }],
     ["Enter with the focus on nothing", key("Enter"), screen(), { kind: "edit" }],
     ["Enter on the selected row", key("Enter"), screen({ focus: "row", focusedRowId: "b" }), { kind: "edit" }],
+    ["Enter on the selected row, which took it to select itself", key("Enter", { defaultPrevented: true }), screen({ focus: "row", focusedRowId: "b" }), { kind: "edit" }],
     ["Delete", key("Delete"), screen(), { kind: "confirm-delete" }],
   ])("%s", (_name, event, view, action) => {
     expect(decideKeyAction(event, view)).toEqual({ action, suppress: true });
@@ -79,6 +81,9 @@ describe("decideKeyAction", () => {
     ["e while typing", key("e"), screen({ focus: "text" })],
     ["Enter on a button", key("Enter"), screen({ focus: "other" })],
     ["Enter on a row that is not the selection yet", key("Enter"), screen({ focus: "row", focusedRowId: "c" })],
+    ["e with no detail loaded", key("e"), screen({ detailId: null })],
+    ["e before the selected item's detail arrived", key("e"), screen({ selectedId: "c", detailId: "b" })],
+    ["Enter on a row just selected, its detail pending", key("Enter", { defaultPrevented: true }), screen({ focus: "row", focusedRowId: "c", selectedId: "c" })],
     ["Delete with no selection", key("Delete"), screen({ selectedId: null })],
     ["Backspace", key("Backspace"), screen()],
     ["a plain letter", key("x"), screen()],

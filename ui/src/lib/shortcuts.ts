@@ -28,6 +28,8 @@ export interface ScreenView {
   /** Ids of the rows the list shows, in order. */
   visibleIds: readonly string[];
   selectedId: string | null;
+  /** Id of the loaded detail; it trails the selection while a reply is pending. */
+  detailId: string | null;
 }
 
 export type KeyAction =
@@ -81,10 +83,18 @@ const COMMAND_KEYS: Record<string, KeyAction["kind"]> = {
   "/": "open-shortcuts",
 };
 
+/** Edits only the item whose detail is on screen: a row just selected waits for its reply. */
+function editShown(screen: ScreenView): KeyDecision | null {
+  if (screen.detailId === null || screen.detailId !== screen.selectedId) return null;
+  return act({ kind: "edit" });
+}
+
 /** Which action one key-down event asks for; null when the handler leaves it alone. */
 export function decideKeyAction(event: KeyView, screen: ScreenView): KeyDecision | null {
   // Someone closer to the focus already acted on this key (a dialog's Esc, the generator).
-  if (event.defaultPrevented) return null;
+  // A row's Enter is the exception: the row selects itself and the edit still follows.
+  const rowEnter = event.key === "Enter" && screen.focus === "row";
+  if (event.defaultPrevented && !rowEnter) return null;
 
   if (event.ctrlKey || event.metaKey) {
     const kind = COMMAND_KEYS[event.key];
@@ -120,14 +130,13 @@ export function decideKeyAction(event: KeyView, screen: ScreenView): KeyDecision
     case "End":
       return act({ kind: "select", id: ids[n - 1] });
     case "Enter":
-      // Enter on a button presses it; on a row it edits that row once it is the selection
-      // (the row's own handler selects it first).
+      // Enter on a button presses the button.
       if (screen.focus === "other") return null;
       if (screen.focus === "row" && screen.focusedRowId !== screen.selectedId) return null;
-      return act({ kind: "edit" });
+      return editShown(screen);
     case "e":
     case "E":
-      return act({ kind: "edit" });
+      return editShown(screen);
     case "Delete":
       return screen.selectedId === null ? null : act({ kind: "confirm-delete" });
     default:
@@ -142,7 +151,7 @@ export function focusPlace(active: Element | null): { focus: FocusPlace; rowId: 
   }
   const tag = active.tagName;
   if (tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT") return { focus: "text", rowId: null };
-  const row = active.closest<HTMLElement>("[data-item-id]");
-  if (row) return { focus: "row", rowId: row.dataset.itemId ?? null };
+  const row = active.closest<HTMLElement>('[role="option"][data-id]');
+  if (row) return { focus: "row", rowId: row.dataset.id ?? null };
   return { focus: "other", rowId: null };
 }
