@@ -1,17 +1,21 @@
 // layers.svelte.ts — which dialogs, overlays, popovers and sheets are open right now, so that
 // window-wide keys can stand aside while any of them is. Page-lifetime; holds names only.
 
+import { untrack } from "svelte";
+
 class OpenLayers {
-  #entries: { name: string }[] = $state([]);
+  // Raw: entries are compared by identity, which a deep proxy would break.
+  #entries: readonly { name: string }[] = $state.raw([]);
 
   /** Registers a layer as open; call the answered function once it closes (further calls do nothing). */
   open(name: string): () => void {
+    // Called from effects: the register's own reads must not become the caller's dependencies.
     const entry = { name };
-    this.#entries.push(entry);
-    return () => {
-      const at = this.#entries.indexOf(entry);
-      if (at >= 0) this.#entries.splice(at, 1);
-    };
+    untrack(() => (this.#entries = [...this.#entries, entry]));
+    return () =>
+      untrack(() => {
+        if (this.#entries.includes(entry)) this.#entries = this.#entries.filter((other) => other !== entry);
+      });
   }
 
   /** True while at least one layer is open. */

@@ -1,0 +1,70 @@
+import "@testing-library/jest-dom/vitest";
+import "@testing-library/svelte/vitest";
+import "../../../test-support/dialog-polyfill";
+import { describe, expect, it, vi } from "vitest";
+import { fireEvent, render, screen } from "@testing-library/svelte";
+import { createRawSnippet } from "svelte";
+import NativeDialog from "./NativeDialog.svelte";
+import { layers } from "../../state/layers.svelte";
+import { isShownModal } from "../../../test-support/dialog-polyfill";
+
+const body = createRawSnippet(() => ({ render: () => `<input aria-label="Label" />` }));
+
+function mountDialog(open: boolean) {
+  const onclose = vi.fn();
+  const view = render(NativeDialog, { open, onclose, title: "Delete Item", width: 400, children: body });
+  const dialog = view.container.querySelector("dialog") as HTMLDialogElement;
+  const setOpen = (next: boolean) => view.rerender({ open: next, onclose, title: "Delete Item", width: 400, children: body });
+  return { dialog, onclose, setOpen };
+}
+
+describe("NativeDialog", () => {
+  it("shows as a modal with its title and width, registered as an open layer until the parent closes it", () => {
+    const { dialog, setOpen } = mountDialog(true);
+    expect(isShownModal(dialog)).toBe(true);
+    expect(dialog).toHaveStyle({ maxWidth: "400px" });
+    expect(screen.getByRole("heading", { level: 2, name: "Delete Item" })).toHaveClass("dialog-title", "list-title");
+    expect(layers.any).toBe(true);
+    setOpen(false);
+    expect(dialog.open).toBe(false);
+    expect(layers.any).toBe(false);
+  });
+
+  it("asks once on Esc, takes the key, and stays open until the parent clears its flag", () => {
+    const { dialog, onclose, setOpen } = mountDialog(true);
+    const input = screen.getByLabelText("Label");
+    const esc = new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true });
+    input.dispatchEvent(esc);
+    expect(onclose).toHaveBeenCalledTimes(1);
+    expect(esc.defaultPrevented).toBe(true);
+    expect(dialog.open).toBe(true);
+    // A platform close request (cancel) only asks as well.
+    const cancel = new Event("cancel", { cancelable: true });
+    dialog.dispatchEvent(cancel);
+    expect(cancel.defaultPrevented).toBe(true);
+    expect(onclose).toHaveBeenCalledTimes(2);
+    expect(dialog.open).toBe(true);
+    setOpen(false);
+    expect(dialog.open).toBe(false);
+  });
+
+  it("does nothing on a backdrop click, on other keys, or when opened again while shown", async () => {
+    const { dialog, onclose, setOpen } = mountDialog(true);
+    const showModal = vi.spyOn(dialog, "showModal");
+    await fireEvent.click(dialog);
+    await fireEvent.keyDown(dialog, { key: "Enter" });
+    setOpen(true);
+    expect(onclose).not.toHaveBeenCalled();
+    expect(showModal).not.toHaveBeenCalled();
+    expect(dialog.open).toBe(true);
+  });
+
+  it("keeps its body while closed, so a reopened dialog shows what was typed unless the parent reset it", () => {
+    const { dialog, setOpen } = mountDialog(false);
+    expect(dialog.open).toBe(false);
+    (screen.getByLabelText("Label", { selector: "input" }) as HTMLInputElement).value = "kept";
+    setOpen(true);
+    expect(isShownModal(dialog)).toBe(true);
+    expect((screen.getByLabelText("Label") as HTMLInputElement).value).toBe("kept");
+  });
+});
