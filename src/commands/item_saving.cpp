@@ -118,6 +118,22 @@ std::optional<core::SecretString> non_blank(std::optional<core::SecretString> te
   return text;
 }
 
+core::Result<core::Item> build_item(core::ItemInput input, const core::Item* stored, std::int64_t now_ms) {
+  core::Result<core::ItemData> data = [&]() -> core::Result<core::ItemData> {
+    switch (input_kind(input)) {
+      case core::ItemKind::Password: return build_login(std::move(std::get<core::PasswordInput>(input)), stored);
+      case core::ItemKind::Contact: return build_contact(std::move(std::get<core::ContactInput>(input)));
+      case core::ItemKind::Secret: break;
+    }
+    return build_secret(std::move(std::get<core::SecretInput>(input)), stored);
+  }();
+  if (!data) return tl::unexpected(std::move(data.error()));
+  core::Item item{stored ? stored->id : core::new_item_id(), stored ? stored->created : now_ms, now_ms,
+                  std::move(*data)};
+  if (auto valid = core::validate_item(item); !valid) return tl::unexpected(std::move(valid.error()));
+  return item;
+}
+
 core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInput input) {
   std::lock_guard lock(state.session.mutex);
   auto session = core::require_unlocked(app.events(), state.session.value);
@@ -136,22 +152,11 @@ core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInp
 
   // The new item is built against the session's payload, read only; the session keeps it only
   // once the whole vault with it has been written.
-  core::Result<core::ItemData> data = [&]() -> core::Result<core::ItemData> {
-    switch (input_kind(input)) {
-      case core::ItemKind::Password: return build_login(std::move(std::get<core::PasswordInput>(input)), stored);
-      case core::ItemKind::Contact: return build_contact(std::move(std::get<core::ContactInput>(input)));
-      case core::ItemKind::Secret: break;
-    }
-    return build_secret(std::move(std::get<core::SecretInput>(input)), stored);
-  }();
-  if (!data) return tl::unexpected(std::move(data.error()));
+  auto item = build_item(std::move(input), stored, *now);
+  if (!item) return tl::unexpected(std::move(item.error()));
+  const core::ItemSummary summary = core::item_summary(*item);
 
-  core::Item item{stored ? stored->id : core::new_item_id(), stored ? stored->created : *now, *now,
-                  std::move(*data)};
-  if (auto valid = core::validate_item(item); !valid) return tl::unexpected(std::move(valid.error()));
-  const core::ItemSummary summary = core::item_summary(item);
-
-  auto committed = commit_item(state, live, target->index, std::move(item));
+  auto committed = commit_item(state, live, target->index, std::move(*item));
   if (!committed) return tl::unexpected(std::move(committed.error()));
   core::touch_session(live);
 

@@ -3,12 +3,14 @@
 // worker task and holds the session lock from the session check to the reply.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "commands/app_handle.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_reply.hpp"
 #include "core/app_error.hpp"
+#include "core/item.hpp"
 #include "core/item_input.hpp"
 #include "core/secret_string.hpp"
 
@@ -16,6 +18,10 @@ namespace vault::commands {
 
 // Replies with the ItemSummary of the saved item.
 [[nodiscard]] core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInput item);
+
+// The item that `input` makes against `stored` (null for a new one, which gets a new id),
+// validated; nothing is saved. save_item and the test host's seeding build items with it.
+[[nodiscard]] core::Result<core::Item> build_item(core::ItemInput input, const core::Item* stored, std::int64_t now_ms);
 
 // The text itself (untrimmed) when it is present and not empty after trimming.
 [[nodiscard]] std::optional<core::SecretString> non_blank(std::optional<core::SecretString> text);

@@ -11,9 +11,13 @@
 #include "commands/app_handle.hpp"
 #include "commands/app_state.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/item_saving.hpp"
 #include "commands/task_pools.hpp"
+#include "commands/vault_edit.hpp"
 #include "core/clock.hpp"
 #include "core/event_sink.hpp"
+#include "core/item_input.hpp"
+#include "core/session.hpp"
 #include "core/json.hpp"
 #include "platform/fake/memory_clipboard.hpp"
 #include "platform/fake/scripted_file_dialogs.hpp"
@@ -100,12 +104,14 @@ struct VaultHost::Parts {
     commands::AppStateOptions state_options;
     state_options.system_time = clock;
     if (options.cheap_kdf) state_options.new_key_costs = CHEAP_KDF;
-    app.manage_state(std::make_shared<commands::AppState>(options.data_dir, clock, state_options));
+    state = std::make_shared<commands::AppState>(options.data_dir, clock, state_options);
+    app.manage_state(state);
     handler = commands::make_command_handler(app);
     if (!manual_time) ticker = std::jthread([this](std::stop_token stop) { shell::run_ticker(app, stop); });
   }
 
   HostResult control(std::string_view command, const core::JsonValue* args);
+  HostResult seed(const core::JsonValue* args);
 
   bool manual_time;
   LineOut out;
@@ -116,6 +122,7 @@ struct VaultHost::Parts {
   std::shared_ptr<const core::Clock> clock;
   std::unique_ptr<commands::TaskPools> pools;
   commands::AppHandle app;
+  std::shared_ptr<commands::AppState> state;
   platform::CommandHandler handler;
   shell::TickerWakes wakes;
   std::jthread ticker;
@@ -203,7 +210,34 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
     for (std::uint64_t i = 0; i < count->GetUint64(); ++i) shell::ticker_wake(app, wakes);
     return std::string("null");
   }
+  if (command == "host.seed") return seed(args);
   return tl::unexpected("Unknown host control \"" + std::string(command) + "\".");
+}
+
+// Appends every item (each in save_item's input form) with one save: saving them one at a
+// time rewrites the whole vault per item. Builds and validates each like save_item does;
+// nothing is kept unless all of them are.
+HostResult VaultHost::Parts::seed(const core::JsonValue* args) {
+  const core::JsonValue* items = member(args, "items");
+  if (items == nullptr || !items->IsArray()) return tl::unexpected(std::string("host.seed needs \"items\" (an array)."));
+  std::lock_guard lock(state->session.mutex);
+  auto session = core::require_unlocked(events, state->session.value);
+  if (!session) return tl::unexpected(session.error().message);
+  core::Session& live = **session;
+  auto now = commands::wall_clock_ms(*state);
+  if (!now) return tl::unexpected(now.error().message);
+  core::Payload next = live.payload;
+  next.items.reserve(next.items.size() + items->Size());
+  for (rapidjson::SizeType i = 0; i < items->Size(); ++i) {
+    auto input = core::item_input_from_json((*items)[i]);
+    if (!input) return tl::unexpected("item " + std::to_string(i) + ": " + input.error());
+    auto item = commands::build_item(std::move(*input), nullptr, *now);
+    if (!item) return tl::unexpected("item " + std::to_string(i) + ": " + item.error().message);
+    next.items.push_back(std::move(*item));
+  }
+  auto committed = commands::commit_payload(*state, live, std::move(next));
+  if (!committed) return tl::unexpected(committed.error().message);
+  return std::to_string(items->Size());
 }
 
 VaultHost::VaultHost(HostOptions options, std::function<void(std::string_view)> write_line)

@@ -1,0 +1,31 @@
+// The browser tests: Debian's Chromium (never a downloaded browser), one host per test, the
+// page served by e2e/global-setup.ts. Every run writes into its own temporary folder, since
+// several runs may share this tree at once.
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { defineConfig } from "@playwright/test";
+
+process.env.E2E_RUN_DIR ??= mkdtempSync(path.join(tmpdir(), "tarvokseal-e2e-"));
+
+export default defineConfig({
+  testDir: "e2e",
+  testMatch: "**/*.e2e.ts",
+  outputDir: path.join(process.env.E2E_RUN_DIR, "results"),
+  globalSetup: "./e2e/global-setup.ts",
+  fullyParallel: true,
+  workers: Number(process.env.E2E_WORKERS ?? 4),
+  forbidOnly: !!process.env.CI,
+  retries: 0,
+  timeout: 30_000,
+  expect: { timeout: 5_000 },
+  reporter: [["list"]],
+  use: {
+    browserName: "chromium",
+    launchOptions: { executablePath: process.env.E2E_CHROMIUM ?? "/usr/bin/chromium" },
+    viewport: { width: 1040, height: 680 },
+    colorScheme: "dark",
+    trace: "off",
+    screenshot: "only-on-failure",
+  },
+});
