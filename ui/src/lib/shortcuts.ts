@@ -1,6 +1,9 @@
 // shortcuts.ts — the decision table of the unlocked screen's window-wide key handler, kept
 // apart from the DOM: given one key-down event and a small view of the screen's state, it
-// answers the one action to run and whether the event's default is to be cancelled.
+// answers the one action to run and whether the event's default is to be cancelled. Then the
+// handler itself, which reads that view off the item browser and runs the action.
+import { layers } from "./state/layers.svelte";
+import type { MainLayoutState } from "./state/main-layout.svelte";
 
 /** Where the keyboard focus is, as far as the handler cares. */
 export type FocusPlace =
@@ -154,4 +157,79 @@ export function focusPlace(active: Element | null): { focus: FocusPlace; rowId: 
   const row = active.closest<HTMLElement>('[role="option"][data-id]');
   if (row) return { focus: "row", rowId: row.dataset.id ?? null };
   return { focus: "other", rowId: null };
+}
+
+/** What the window-wide handler acts on: the item browser's state and the root's callbacks. */
+export interface KeyTarget {
+  layout: MainLayoutState;
+  onlock: () => void;
+  onopensettings: () => void;
+  onopenshortcuts: () => void;
+}
+
+/** The item browser's window-wide key-down handler. */
+export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): void {
+  const { layout } = target;
+  const place = focusPlace(document.activeElement);
+  const decision = decideKeyAction(event, {
+    focus: place.focus,
+    focusedRowId: place.rowId,
+    layersOpen: layers.any,
+    isEditing: layout.isEditing,
+    showAudit: layout.showAudit,
+    searchQuery: layout.searchQuery,
+    visibleIds: layout.filteredItems.map((item) => item.id),
+    selectedId: layout.selectedId,
+    detailId: layout.detail?.id ?? null,
+  });
+  if (!decision) return;
+  if (decision.suppress) event.preventDefault();
+  const action = decision.action;
+  switch (action.kind) {
+    case "focus-search":
+      layout.searchInput?.focus();
+      layout.searchInput?.select();
+      break;
+    case "new-item":
+      layout.openNewItem();
+      break;
+    case "lock":
+      target.onlock();
+      break;
+    case "open-settings":
+      target.onopensettings();
+      break;
+    case "open-shortcuts":
+      target.onopenshortcuts();
+      break;
+    case "save-editor":
+      layout.editor.requestSave();
+      break;
+    case "cancel-edit":
+      layout.cancelEdit();
+      break;
+    case "clear-search":
+      layout.clearSearch();
+      break;
+    case "select":
+      void layout.selectItem(action.id);
+      revealRow(action.id, place.focus === "row");
+      break;
+    case "edit":
+      // The editor never opens hidden behind the audit view.
+      layout.showAudit = false;
+      layout.startEdit();
+      break;
+    case "confirm-delete":
+      layout.openDeleteConfirm();
+      break;
+  }
+}
+
+/** Keeps the newly selected row in view, and takes the focus along when a row had it. */
+function revealRow(id: string, moveFocus: boolean): void {
+  const row = document.querySelector<HTMLElement>(`[role="option"][data-id="${CSS.escape(id)}"]`);
+  if (!row) return;
+  row.scrollIntoView({ block: "nearest" });
+  if (moveFocus) row.focus({ preventScroll: true });
 }
