@@ -26,6 +26,6 @@ export default defineConfig({
     viewport: { width: 1040, height: 680 },
     colorScheme: "dark",
     trace: "off",
-    screenshot: "only-on-failure",
+    screenshot: "off",
   },
 });
