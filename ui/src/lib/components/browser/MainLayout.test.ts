@@ -1,0 +1,242 @@
+import "@testing-library/jest-dom/vitest";
+import "@testing-library/svelte/vitest";
+import "../../../test-support/dialog-polyfill";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, getDefaultNormalizer, render, screen, within } from "@testing-library/svelte";
+import MainLayout from "./MainLayout.svelte";
+import { setBridge } from "../../bridge";
+import type { ItemDetail, ItemSummary } from "../../api/types";
+import { ScriptedBridge, settle } from "../../../test-support/scripted-bridge";
+
+const summaries: ItemSummary[] = [
+  { id: "a", kind: "password", title: "Bank", subtitle: "alice", updated: 1 },
+  { id: "b", kind: "contact", title: "Bob", subtitle: "bob@example.org", updated: 1 },
+  { id: "c", kind: "secret", title: "Card", subtitle: "Payment Card", template: "payment-card", updated: 1 },
+];
+
+const details: Record<string, ItemDetail> = {
+  a: { kind: "password", id: "a", title: "Bank", username: "alice", has_totp: false, created: 1, updated: 1 },
+  b: { kind: "contact", id: "b", name: "Bob", email: "bob@example.org", created: 1, updated: 1 },
+  c: {
+    kind: "secret",
+    id: "c",
+    title: "Card",
+    template: "payment-card",
+    fields: [{ key: "card_number", label: "Card Number", kind: "secret", has_value: true }],
+    created: 1,
+    updated: 1,
+  },
+};
+
+function bridgeWith(items: ItemSummary[] = summaries): ScriptedBridge {
+  return new ScriptedBridge()
+    .answer("list_items", () => items)
+    .answer("list_templates", [])
+    .answer("get_item", (args) => details[args.id as string]);
+}
+
+async function show(bridge: ScriptedBridge) {
+  setBridge(bridge);
+  const hooks = { onlock: vi.fn(), onnotify: vi.fn(), onopensettings: vi.fn(), onopenshortcuts: vi.fn() };
+  const view = render(MainLayout, hooks);
+  await settle();
+  return { ...hooks, view };
+}
+
+const rows = () => within(screen.getByRole("listbox", { name: "Vault items" })).queryAllByRole("option");
+const heading = () => screen.queryByRole("heading", { level: 2 })?.textContent;
+const search = () => screen.getByPlaceholderText("Search vault… (Ctrl+K)") as HTMLInputElement;
+
+afterEach(() => setBridge(null));
+
+describe("MainLayout", () => {
+  it("loads the list and the templates at mount and selects the first item", async () => {
+    const bridge = bridgeWith();
+    await show(bridge);
+    expect(bridge.sent("list_items")).toHaveLength(1);
+    expect(bridge.sent("list_templates")).toHaveLength(1);
+    expect(bridge.sent("get_item")).toEqual([{ id: "a" }]);
+    expect(rows().map((row) => row.getAttribute("aria-selected"))).toEqual(["true", "false", "false"]);
+    expect(heading()).toBe("Bank");
+  });
+
+  it("keeps the filter counts over all items while a search narrows the list", async () => {
+    await show(bridgeWith());
+    const tabs = () => screen.getAllByRole("tab").map((tab) => tab.textContent?.replace(/\s+/g, " ").trim());
+    const before = tabs();
+    expect(before).toEqual(["All (3)", "Passwords (1)", "Contacts (1)", "Secrets (1)"]);
+    await fireEvent.input(search(), { target: { value: "bob" } });
+    expect(rows()).toHaveLength(1);
+    expect(tabs()).toEqual(before);
+  });
+
+  it.each([
+    ["a search with no match", "zzz", "All", 'No items matching "zzz"'],
+    ["blanks only, with the filter leaving nothing", "  ", "Contacts", 'No items matching "  "'],
+    ["a filter with no items", "", "Contacts", "No contacts saved"],
+  ])("shows the list text for %s", async (_name, query, tab, text) => {
+    await show(bridgeWith([summaries[0]]));
+    await fireEvent.click(screen.getByRole("tab", { name: new RegExp(`^${tab}`) }));
+    await fireEvent.input(search(), { target: { value: query } });
+    const asIs = getDefaultNormalizer({ trim: false, collapseWhitespace: false });
+    expect(screen.getByText(text, { normalizer: asIs })).toHaveClass("list-empty");
+  });
+
+  it("shows the empty vault in both the list and the pane", async () => {
+    await show(bridgeWith([]));
+    expect(screen.getByText("No items in vault")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Your vault is empty" })).toBeInTheDocument();
+    expect(screen.getAllByRole("tab").map((tab) => tab.textContent?.replace(/\s+/g, " ").trim())).toEqual([
+      "All (0)",
+      "Passwords (0)",
+      "Contacts (0)",
+      "Secrets (0)",
+    ]);
+  });
+
+  it("keeps the selected item's detail when the search hides its row", async () => {
+    await show(bridgeWith());
+    await fireEvent.input(search(), { target: { value: "card" } });
+    expect(rows()).toHaveLength(1);
+    expect(heading()).toBe("Bank");
+  });
+
+  it("clears the search with the clear button", async () => {
+    await show(bridgeWith());
+    expect(screen.queryByRole("button", { name: "Clear search" })).toBeNull();
+    await fireEvent.input(search(), { target: { value: " " } });
+    await fireEvent.click(screen.getByRole("button", { name: "Clear search" }));
+    expect(search().value).toBe("");
+    expect(rows()).toHaveLength(3);
+  });
+
+  it("drops a detail reply that a later selection superseded", async () => {
+    const bridge = bridgeWith();
+    bridge.answer("get_item", undefined as unknown as never);
+    const fresh = new ScriptedBridge().answer("list_items", summaries).answer("list_templates", []);
+    await show(fresh);
+    fresh.pending("get_item")[0].resolve(details.a);
+    await settle();
+    await fireEvent.click(rows()[1]);
+    await fireEvent.click(rows()[2]);
+    const [toB, toC] = fresh.pending("get_item");
+    toC.resolve(details.c);
+    await settle();
+    toB.resolve(details.b);
+    await settle();
+    expect(heading()).toBe("Card");
+  });
+
+  it("keeps the former detail and raises the message when a detail fails to load", async () => {
+    const bridge = bridgeWith();
+    const { onnotify } = await show(bridge);
+    bridge.fail("get_item", { code: "Io", message: "" });
+    await fireEvent.click(rows()[1]);
+    await settle();
+    expect(onnotify).toHaveBeenCalledWith("error", "Failed to load item.");
+    expect(heading()).toBe("Bank");
+    expect(rows()[1]).toHaveAttribute("aria-selected", "true");
+  });
+
+  it("copies from the item on screen even when the selection moved away from it", async () => {
+    const bridge = bridgeWith().answer("copy_field", { clearsInSeconds: 20 });
+    const { onnotify } = await show(bridge);
+    bridge.fail("get_item", { code: "Io", message: "Disk went away." });
+    await fireEvent.click(rows()[1]);
+    await settle();
+    await fireEvent.click(screen.getByRole("button", { name: "Copy Username" }));
+    await settle();
+    expect(bridge.sent("copy_field")).toEqual([{ id: "a", field: "username" }]);
+    expect(onnotify).toHaveBeenLastCalledWith("success", "username copied to clipboard.");
+  });
+
+  it.each([
+    ["the back end's message", { code: "Invalid", message: "Field is empty." }, "Field is empty."],
+    ["the fallback", { code: "Clipboard", message: "" }, "Copy failed."],
+  ])("raises %s when a copy fails", async (_name, failure, text) => {
+    const bridge = bridgeWith().fail("copy_field", failure);
+    const { onnotify } = await show(bridge);
+    await fireEvent.click(screen.getByRole("button", { name: "Copy Username" }));
+    await settle();
+    expect(onnotify).toHaveBeenCalledWith("error", text);
+    expect(screen.getByRole("button", { name: "Copy Username" })).toHaveTextContent("Copy");
+  });
+
+  it("reloads the list after an action on an item that another request deleted", async () => {
+    let items = summaries;
+    const bridge = bridgeWith()
+      .answer("list_items", () => items)
+      .fail("copy_field", { code: "Invalid", message: "Item not found." });
+    const { onnotify } = await show(bridge);
+    items = summaries.slice(1);
+    await fireEvent.click(screen.getByRole("button", { name: "Copy Username" }));
+    await settle();
+    expect(onnotify).toHaveBeenCalledWith("error", "Item not found.");
+    expect(rows()).toHaveLength(2);
+    expect(heading()).toBe("Bob");
+  });
+
+  it("calls onlock when the list finds the vault locked, and ignores other list failures", async () => {
+    const locked = await show(new ScriptedBridge().fail("list_items", { code: "Locked", message: "Vault is locked." }));
+    expect(locked.onlock).toHaveBeenCalledOnce();
+    locked.view.unmount();
+    const other = await show(new ScriptedBridge().fail("list_items", { code: "Io", message: "boom" }));
+    expect(other.onlock).not.toHaveBeenCalled();
+    expect(other.onnotify).not.toHaveBeenCalled();
+  });
+
+  it("deletes the item the confirmation was opened for, keeping a selection that is still listed", async () => {
+    let items = summaries;
+    const bridge = bridgeWith()
+      .answer("list_items", () => items)
+      .answer("delete_item", (args) => {
+        items = items.filter((item) => item.id !== args.id);
+        return null;
+      });
+    const { onnotify } = await show(bridge);
+    await fireEvent.click(rows()[1]);
+    await settle();
+    await fireEvent.click(screen.getByRole("button", { name: "Delete item" }));
+    expect(screen.getByText("Are you sure you want to delete this item? This action cannot be undone.")).toBeVisible();
+    // The selection moves behind the open confirmation; the delete still targets "b".
+    await fireEvent.click(rows()[2]);
+    await settle();
+    await fireEvent.click(screen.getByRole("button", { name: "Delete" }));
+    await settle();
+    expect(bridge.sent("delete_item")).toEqual([{ id: "b" }]);
+    expect(onnotify).toHaveBeenCalledWith("success", "Item deleted.");
+    expect(rows().map((row) => row.querySelector(".item-title")?.textContent)).toEqual(["Bank", "Card"]);
+    expect(heading()).toBe("Card");
+  });
+
+  it("keeps the confirmation open and raises the message when a delete fails", async () => {
+    const bridge = bridgeWith().fail("delete_item", { code: "Io", message: "" });
+    const { onnotify } = await show(bridge);
+    await fireEvent.click(screen.getByRole("button", { name: "Delete item" }));
+    await fireEvent.click(screen.getByRole("button", { name: "Delete" }));
+    await settle();
+    expect(onnotify).toHaveBeenCalledWith("error", "Failed to delete item.");
+    expect(screen.getByRole("dialog")).toHaveAttribute("open");
+  });
+
+  it("shows the no-results pane with its clear button when a detail never loaded", async () => {
+    await show(bridgeWith().fail("get_item", { code: "Io", message: "x" }));
+    await fireEvent.input(search(), { target: { value: "<b>" } });
+    expect(screen.getByRole("heading", { name: 'No results for "<b>"' })).toBeInTheDocument();
+    await fireEvent.click(within(screen.getByRole("main")).getByRole("button", { name: "Clear search" }));
+    expect(search().value).toBe("");
+  });
+
+  it("passes the toolbar's lock, settings and shortcuts to the root and toggles the audit view", async () => {
+    const hooks = await show(bridgeWith());
+    await fireEvent.click(screen.getByTitle("Lock vault (Ctrl+L)"));
+    await fireEvent.click(screen.getByTitle("Settings (Ctrl+,)"));
+    await fireEvent.click(screen.getByTitle("Keyboard shortcuts (Ctrl+/)"));
+    expect([hooks.onlock, hooks.onopensettings, hooks.onopenshortcuts].map((f) => f.mock.calls.length)).toEqual([1, 1, 1]);
+    const audit = screen.getByTitle("Vault Health & Security Audit");
+    expect(audit).toHaveTextContent("Security Audit");
+    await fireEvent.click(audit);
+    expect(audit).toHaveTextContent("Vault Items");
+    expect(screen.queryByRole("button", { name: "Delete item" })).toBeNull();
+  });
+});
