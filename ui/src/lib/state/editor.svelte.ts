@@ -39,7 +39,8 @@ export class EditorState {
   generatorOpen = $state(false);
   discardConfirmOpen = $state(false);
 
-  templates = $state<Template[]>([]);
+  /** The reply of list_templates, loaded by the layout once per unlock. */
+  templates = $state.raw<Template[]>([]);
   newItemDialogOpen = $state(false);
   customFieldDialogOpen = $state(false);
   customFieldLabel = $state("");
@@ -61,15 +62,6 @@ export class EditorState {
 
   constructor(host: EditorHost) {
     this.host = host;
-  }
-
-  /** Once per unlock; a failure leaves the template grid empty, silently. */
-  async loadTemplates(): Promise<void> {
-    try {
-      this.templates = await vaultApi.listTemplates();
-    } catch {
-      this.templates = [];
-    }
   }
 
   /**

@@ -6,6 +6,7 @@ import { vaultApi } from "../api/vault-api";
 import type { CommandError } from "../api/invoke";
 import type { ItemDetail, ItemSummary, Template } from "../api/types";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
+import { EditorState } from "./editor.svelte";
 
 export type NotifyType = "success" | "error";
 
@@ -33,16 +34,39 @@ export class MainLayoutState {
   deleteTargetId = $state<string | null>(null);
   isDeleting = $state(false);
 
+  /** The item editor with the New Item, Add Custom Field and discard dialogs. */
+  readonly editor: EditorState = new EditorState({
+    loadItemList: () => this.loadItemList(),
+    selectItem: (id) => this.selectItem(id),
+    notify: (type, text) => this.hooks.onnotify(type, text),
+  });
+
   // New Item dialog: `templates` arrive at mount; the dialog itself belongs to the editor.
-  newItemDialogOpen = $state(false);
-  templates = $state.raw<Template[]>([]);
+  get newItemDialogOpen(): boolean {
+    return this.editor.newItemDialogOpen;
+  }
+  set newItemDialogOpen(open: boolean) {
+    this.editor.newItemDialogOpen = open;
+  }
+  get templates(): Template[] {
+    return this.editor.templates;
+  }
+  set templates(templates: Template[]) {
+    this.editor.templates = templates;
+  }
 
   // Editor seam: the editor's own state (editor.svelte.ts) takes these over. Browsing reads
   // isEditing and isDirty, closes a clean editor when the selection moves, and asks
   // "Discard Changes?" instead of moving it away from a dirty one.
-  isEditing = $state(false);
-  isDirty = $state(false);
-  discardConfirmOpen = $state(false);
+  get isEditing(): boolean {
+    return this.editor.isEditing;
+  }
+  get isDirty(): boolean {
+    return this.editor.isDirty;
+  }
+  get discardConfirmOpen(): boolean {
+    return this.editor.discardConfirmOpen;
+  }
 
   // Lower-cased once per list, not per keystroke.
   readonly searchIndex = $derived(buildSearchIndex(this.items));
@@ -105,12 +129,9 @@ export class MainLayoutState {
   }
 
   async selectItem(id: string): Promise<void> {
-    if (this.isEditing && this.isDirty) {
-      this.discardConfirmOpen = true;
-      return;
-    }
+    if (this.editor.guardLeave()) return;
     this.selectedId = id;
-    this.isEditing = false;
+    this.editor.closeClean();
     const request = ++this.detailRequest;
     try {
       const detail = await vaultApi.getItem(id);
@@ -122,8 +143,14 @@ export class MainLayoutState {
     }
   }
 
-  /** Filled by the editor: opens the form from the shown detail. */
-  startEdit(): void {}
+  /** Opens the form from the shown detail, only while it is the selection's own. */
+  startEdit(): void {
+    this.editor.startEdit(this.detail, this.selectedId);
+  }
+
+  cancelEdit(): void {
+    this.editor.cancelEdit();
+  }
 
   /** The toolbar's New button and Ctrl+N. */
   openNewItem(): void {
