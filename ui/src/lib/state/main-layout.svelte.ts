@@ -152,6 +152,11 @@ export class MainLayoutState {
     this.editor.cancelEdit();
   }
 
+  /** Ctrl/Cmd+S: submits the open form as its Save button does (the form's checks run). */
+  saveEditor(): void {
+    this.editor.requestSave();
+  }
+
   /** The toolbar's New button and Ctrl+N. */
   openNewItem(): void {
     this.showAudit = false;
