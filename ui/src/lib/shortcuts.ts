@@ -203,7 +203,7 @@ export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): vo
       target.onopenshortcuts();
       break;
     case "save-editor":
-      layout.editor.requestSave();
+      layout.saveEditor();
       break;
     case "cancel-edit":
       layout.cancelEdit();
