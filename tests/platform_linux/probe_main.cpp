@@ -2,11 +2,19 @@
 // once the page has loaded it runs a script in the page through WebKit and prints the outcome
 // as one line "PROBE {json}" on stdout. Built only for the tests; the shipped program has no
 // such code.
+// With --automation it is instead the program that WebKitWebDriver starts: its view may be
+// driven by a WebDriver session (see automate()); --data-home DIR gives it fresh XDG data and
+// cache folders under DIR.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/linux/web_view_hook.hpp"
 #include "shell/run.hpp"
 
 namespace {
@@ -140,9 +148,56 @@ gboolean find_view(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// The session asks for a view to drive: the window's own one.
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "tarvokseal-vault-probe");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);
+}
+
+// Ending the session closes the view; the window closes as if the user had closed it.
+void on_view_close(WebKitWebView* view, gpointer) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (GTK_IS_WINDOW(window)) gtk_window_close(GTK_WINDOW(window));
+}
+
+void automate() {
+  vault::platform::gtk::WebViewHook hook;
+  hook.controlled_by_automation = true;
+  hook.view_created = [](WebKitWebContext* context, WebKitWebView* view) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  };
+  vault::platform::gtk::install_web_view_hook(std::move(hook));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_timeout_add(20, find_view, nullptr);
-  vault::shell::run(argc, argv);
+  bool automation = false;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--automation") {
+      automation = true;
+    } else if (arg == "--data-home" && i + 1 < argc) {
+      const std::string home = argv[++i];
+      setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  rest.push_back(nullptr);
+  if (automation) {
+    automate();
+  } else {
+    g_timeout_add(20, find_view, nullptr);
+  }
+  vault::shell::run(static_cast<int>(rest.size() - 1), rest.data());
 }

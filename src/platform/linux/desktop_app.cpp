@@ -21,6 +21,7 @@
 #include "platform/linux/native_file_dialogs.hpp"
 #include "platform/linux/page_bridge_script.hpp"
 #include "platform/linux/system_clipboard.hpp"
+#include "platform/linux/web_view_hook.hpp"
 
 namespace vault::platform {
 namespace {
@@ -337,8 +338,11 @@ WebKitWebView* LinuxDesktop::create_web_view() {
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
+  const gtk::WebViewHook& hook = gtk::web_view_hook();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, "settings", settings, nullptr));
+                                            content, "settings", settings, "is-controlled-by-automation",
+                                            hook.controlled_by_automation ? TRUE : FALSE, nullptr));
+  if (hook.view_created) hook.view_created(context, view);
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);

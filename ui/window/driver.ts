@@ -1,0 +1,233 @@
+// driver.ts — the real-window tier: the test build of the program (the probe, in its
+// automation mode) started by WebKitWebDriver with a fresh data folder, and the helpers the
+// window tests use: find, click, type, run a script in the page, resize, theme, screenshots.
+// Runs under tests/platform_linux/with_display.sh (Xvfb + a private D-Bus), one window at a time.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { test as base, expect } from "@playwright/test";
+import { Driver, Element, Keys, Session } from "./webdriver";
+
+export { expect, Keys, Element };
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const SOURCE_DIR = path.resolve(here, "../..");
+
+export const PROBE_BINARY =
+  process.env.VAULT_PROBE_BIN ?? path.join(SOURCE_DIR, "build/default/tests/platform_linux/tarvokseal-vault-probe");
+export const SCREENS_DIR = process.env.VAULT_SCREENS_DIR ?? path.join(SOURCE_DIR, "build/default/screens");
+
+export type Theme = "dark" | "light";
+export const THEMES: Theme[] = ["dark", "light"];
+export const SIZES = [
+  { width: 1040, height: 680 },
+  { width: 720, height: 480 },
+] as const;
+
+export interface WaitOptions {
+  timeout?: number;
+  message?: string;
+}
+
+/** Polls `probe` until it answers something truthy; answers that. */
+export async function waitUntil<T>(probe: () => Promise<T>, options: WaitOptions = {}): Promise<NonNullable<T>> {
+  const deadline = Date.now() + (options.timeout ?? 10_000);
+  let last: unknown;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value as NonNullable<T>;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`${options.message ?? "condition"} not met in time${last ? `: ${String(last)}` : ""}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Finds by what the user sees: the accessible name of buttons and the labels of fields.
+const FIND_BY_NAME = `
+const [role, name] = arguments;
+const norm = (t) => (t || "").replace(/\\s+/g, " ").trim();
+const labelOf = (el) => {
+  if (el.getAttribute("aria-label")) return el.getAttribute("aria-label");
+  const by = el.getAttribute("aria-labelledby");
+  if (by) return by.split(/\\s+/).map((id) => document.getElementById(id)?.textContent || "").join(" ");
+  if (el.labels && el.labels.length) return [...el.labels].map((l) => l.textContent).join(" ");
+  return el.textContent;
+};
+const selectors = {
+  button: "button, [role=button]",
+  field: "input, textarea, select",
+  checkbox: "input[type=checkbox], [role=checkbox]",
+  dialog: "dialog[open], [role=dialog]",
+  text: "body *",
+};
+const visible = (el) => el.getClientRects().length > 0;
+const found = [...document.querySelectorAll(selectors[role])].filter(
+  (el) => visible(el) && (role === "text" ? norm(el.textContent) === name && ![...el.children].some((c) => norm(c.textContent) === name) : norm(labelOf(el)) === name));
+return found[0] || null;
+`;
+
+export class WindowApp {
+  constructor(
+    readonly session: Session,
+    readonly dataHome: string,
+  ) {}
+
+  /** The vault's folder of this run (the program's data folder under the fresh XDG data home). */
+  get dataDir(): string {
+    return path.join(this.dataHome, "data", "com.tarvokseal.vault");
+  }
+
+  exec<T = unknown>(script: string, ...args: unknown[]): Promise<T> {
+    return this.session.execute<T>(script, ...args);
+  }
+
+  find(css: string): Promise<Element> {
+    return this.session.find(css);
+  }
+
+  /** Waits for a visible element by role and accessible name (button, field, checkbox, dialog, text). */
+  async get(role: "button" | "field" | "checkbox" | "dialog" | "text", name: string, options: WaitOptions = {}) {
+    return waitUntil(() => this.exec<Element | null>(FIND_BY_NAME, role, name), {
+      message: `${role} "${name}"`,
+      ...options,
+    });
+  }
+
+  button(name: string, options?: WaitOptions) {
+    return this.get("button", name, options);
+  }
+
+  field(label: string, options?: WaitOptions) {
+    return this.get("field", label, options);
+  }
+
+  text(text: string, options?: WaitOptions) {
+    return this.get("text", text, options);
+  }
+
+  /** Waits for an element matching `css`. */
+  waitFor(css: string, options: WaitOptions = {}): Promise<Element> {
+    return waitUntil(() => this.exec<Element | null>("return document.querySelector(arguments[0]);", css), {
+      message: css,
+      ...options,
+    });
+  }
+
+  async gone(role: "button" | "field" | "checkbox" | "dialog" | "text", name: string, options: WaitOptions = {}) {
+    await waitUntil(async () => (await this.exec(FIND_BY_NAME, role, name)) === null, {
+      message: `${role} "${name}" gone`,
+      ...options,
+    });
+  }
+
+  async click(role: "button" | "checkbox", name: string): Promise<void> {
+    await (await this.get(role, name)).click();
+  }
+
+  /** Types into the field with that label. */
+  async fill(label: string, text: string): Promise<void> {
+    const field = await this.field(label);
+    await field.clear();
+    await field.type(text);
+  }
+
+  /** Waits until two animation frames have passed, so a screenshot shows the latest change. */
+  async frames(count = 2): Promise<void> {
+    await this.session.executeAsync(
+      `const done = arguments[arguments.length - 1]; let n = arguments[0];
+       const step = () => (--n <= 0 ? done(true) : requestAnimationFrame(step)); requestAnimationFrame(step);`,
+      count,
+    );
+  }
+
+  async setTheme(theme: Theme): Promise<void> {
+    await this.exec(
+      `localStorage.setItem("theme", arguments[0]); document.documentElement.setAttribute("data-theme", arguments[0]);`,
+      theme,
+    );
+  }
+
+  /** Resizes the window so that the page gets exactly width x height. */
+  async resize(width: number, height: number): Promise<void> {
+    await this.session.setWindowRect({ width, height });
+    await waitUntil(
+      async () => {
+        const size = await this.exec<{ w: number; h: number }>("return { w: innerWidth, h: innerHeight };");
+        return size.w === width && size.h === height;
+      },
+      { message: `page at ${width}x${height}` },
+    );
+  }
+
+  async screenshot(): Promise<Buffer> {
+    await this.frames();
+    return this.session.screenshot();
+  }
+
+  /** Writes <name>-<theme>-<W>x<H>.png for both themes and both sizes; leaves dark at 1040x680. */
+  async shot(name: string): Promise<string[]> {
+    mkdirSync(SCREENS_DIR, { recursive: true });
+    const written: string[] = [];
+    for (const size of SIZES) {
+      await this.resize(size.width, size.height);
+      for (const theme of THEMES) {
+        await this.setTheme(theme);
+        const file = path.join(SCREENS_DIR, `${name}-${theme}-${size.width}x${size.height}.png`);
+        writeFileSync(file, await this.screenshot());
+        written.push(file);
+      }
+    }
+    await this.resize(SIZES[0].width, SIZES[0].height);
+    await this.setTheme("dark");
+    return written;
+  }
+}
+
+/** Starts the driver and the program with a fresh data home; `close` ends both. */
+export async function launch(): Promise<{ app: WindowApp; close: () => Promise<void> }> {
+  const dataHome = mkdtempSync(path.join(tmpdir(), "tarvokseal-window-"));
+  const driver = await Driver.start();
+  let session: Session;
+  try {
+    session = await driver.newSession({
+      alwaysMatch: {
+        "webkitgtk:browserOptions": { binary: PROBE_BINARY, args: ["--automation", "--data-home", dataHome] },
+      },
+    });
+  } catch (error) {
+    await driver.stop();
+    throw new Error(`no WebDriver session: ${String(error)}\n${driver.output()}`);
+  }
+  const app = new WindowApp(session, dataHome);
+  await waitUntil(() => app.exec<boolean>(`return !!document.querySelector("#app > *");`), {
+    message: "the interface mounted",
+    timeout: 20_000,
+  });
+  await app.setTheme("dark");
+  return {
+    app,
+    close: async () => {
+      try {
+        await session.delete();
+      } finally {
+        await driver.stop();
+        rmSync(dataHome, { recursive: true, force: true });
+      }
+    },
+  };
+}
+
+/** The window tests' `test`: `win` is the running program, ended after the test. */
+export const test = base.extend<{ win: WindowApp }>({
+  win: async ({}, use) => {
+    const { app, close } = await launch();
+    await use(app);
+    await close();
+  },
+});
