@@ -2,7 +2,7 @@
 import "./styles/tokens.css";
 import "./styles/base.css";
 import { mount } from "svelte";
-import App from "./App.svelte";
+import AppRoot from "./AppRoot.svelte";
 import { applyTheme, readThemePreference, watchSystemTheme } from "./lib/theme";
 
 applyTheme(readThemePreference());
@@ -10,4 +10,4 @@ applyTheme(readThemePreference());
 watchSystemTheme();
 
 const target = document.getElementById("app");
-if (target) mount(App, { target });
+if (target) mount(AppRoot, { target });

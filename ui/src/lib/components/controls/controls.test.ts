@@ -21,7 +21,7 @@ describe("Button", () => {
     const button = screen.getByRole("button", { name: "Save" });
     expect(button).toHaveAttribute("type", "button");
     expect(button).toHaveClass("btn", "btn-secondary", "btn-md");
-    expect(button.disabled).toBe(disabled);
+    expect((button as HTMLButtonElement).disabled).toBe(disabled);
     expect(button.firstElementChild?.classList.contains("spinner") ?? false).toBe(spinner);
     expect(button).toHaveTextContent("Save");
     await fireEvent.click(button);
