@@ -1,0 +1,278 @@
+// The window-wide keys of the unlocked screen and the shortcuts sheet.
+import type { Page } from "@playwright/test";
+import type { ItemInput } from "../src/lib/api/types";
+import { test, expect, type App } from "./fixtures";
+
+const login = (title: string, user: string): ItemInput => ({
+  kind: "password",
+  title,
+  username: user,
+  password: `pw-${title}-Xy7!q`,
+});
+
+const ITEMS = [login("Alpha Mail", "alpha@example.com"), login("Bravo Bank", "bravo"), login("Charlie Shop", "charlie")];
+
+const rows = (page: Page) => page.getByRole("option");
+const selectedRow = (page: Page) => page.getByRole("option", { selected: true });
+const search = (page: Page) => page.getByRole("textbox", { name: "Search vault" });
+const editor = (page: Page) => page.locator("form.edit-pane-form");
+const detail = (page: Page) => page.getByRole("region", { name: "Item details" });
+const dialog = (page: Page, name: string) => page.getByRole("dialog", { name });
+
+async function openBrowser(app: App) {
+  await app.open();
+  await expect(rows(app.page)).toHaveCount(3);
+  await expect(detail(app.page)).toContainText("Alpha Mail");
+}
+
+/** Takes the focus off every control, as after a click on the page's background. */
+const blur = (page: Page) => page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+
+test.beforeEach(async ({ seed }) => {
+  await seed.items(ITEMS);
+});
+
+test.describe("keys that act everywhere", () => {
+  test("Ctrl+K from the editor focuses the search with its text selected; Shift+Ctrl+K too", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await search(page).fill("mail");
+    await blur(page);
+    await page.keyboard.press("e");
+    await expect(editor(page)).toBeVisible();
+    for (const combo of ["Control+k", "Control+Shift+K", "Meta+k"]) {
+      await page.locator("#form-title").focus();
+      await page.keyboard.press(combo);
+      await expect(search(page)).toBeFocused();
+      expect(
+        await search(page).evaluate((input: HTMLInputElement) => [input.selectionStart, input.selectionEnd]),
+      ).toEqual([0, 4]);
+    }
+  });
+
+  test("Ctrl+N in the audit view leaves it for the New Item dialog", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await page.getByRole("button", { name: "Security Audit", exact: true }).click();
+    await expect(page.locator(".audit-dashboard")).toBeVisible();
+    await page.keyboard.press("Control+n");
+    await expect(dialog(page, "New Item")).toBeVisible();
+    await expect(page.locator(".audit-dashboard")).toHaveCount(0);
+  });
+
+  test("Ctrl+L while editing locks at once and the edit is gone", async ({ app, host }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await blur(page);
+    await page.keyboard.press("e");
+    await page.locator("#form-title").fill("Unsaved title");
+    await page.keyboard.press("Control+l");
+    await expect(page.getByRole("listbox", { name: "Vault items" })).toHaveCount(0);
+    expect(await host.call("vault_status")).toEqual({ exists: true, unlocked: false });
+    expect(app.calls("save_item")).toEqual([]);
+  });
+
+  test("Enter on the focused Lock button presses it", async ({ app, host }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await page.getByTitle("Lock vault (Ctrl+L)").focus();
+    await page.keyboard.press("Enter");
+    await expect(page.getByRole("listbox", { name: "Vault items" })).toHaveCount(0);
+    expect(await host.call("vault_status")).toEqual({ exists: true, unlocked: false });
+  });
+
+  test("Ctrl+S saves the open editor once, through the form's own checks", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await blur(page);
+    await page.keyboard.press("e");
+    await page.locator("#form-title").fill("Alpha Mail Renamed");
+    await page.keyboard.press("Control+s");
+    await expect(page.locator(".toast-text")).toHaveText("Item saved.");
+    await expect(editor(page)).toHaveCount(0);
+    expect(app.calls("save_item")).toHaveLength(1);
+    await expect(detail(page)).toContainText("Alpha Mail Renamed");
+
+    // An empty required title: the form refuses before anything is sent.
+    await blur(page);
+    await page.keyboard.press("e");
+    await page.locator("#form-title").fill("");
+    await page.keyboard.press("Control+s");
+    await expect(editor(page)).toBeVisible();
+    expect(app.calls("save_item")).toHaveLength(1);
+  });
+});
+
+test.describe("Esc", () => {
+  test("clears the search, then does nothing", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await search(page).fill("bank");
+    await expect(rows(page)).toHaveCount(1);
+    await search(page).press("Escape");
+    await expect(search(page)).toHaveValue("");
+    await expect(rows(page)).toHaveCount(3);
+    await search(page).press("Escape");
+    await expect(search(page)).toHaveValue("");
+  });
+
+  test("closes the editor when clean and asks when dirty", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await blur(page);
+    await page.keyboard.press("e");
+    await expect(editor(page)).toBeVisible();
+    await page.keyboard.press("Escape");
+    await expect(editor(page)).toHaveCount(0);
+    await blur(page);
+    await page.keyboard.press("e");
+    await page.locator("#form-title").fill("Changed");
+    await page.keyboard.press("Escape");
+    await expect(dialog(page, "Discard Changes?")).toBeVisible();
+  });
+
+  test("closes only the dialog over the editor, once", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await blur(page);
+    await page.keyboard.press("e");
+    await page.keyboard.press("Control+n");
+    await expect(dialog(page, "New Item")).toBeVisible();
+    await page.keyboard.press("Escape");
+    await expect(dialog(page, "New Item")).toBeHidden();
+    await expect(editor(page)).toBeVisible();
+  });
+});
+
+test.describe("list keys", () => {
+  test("arrows, Home and End move through the list as shown", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await blur(page);
+    // [key, title of the selected row afterwards]
+    const table: [string, string][] = [
+      ["ArrowDown", "Bravo Bank"],
+      ["ArrowDown", "Charlie Shop"],
+      ["ArrowDown", "Charlie Shop"],
+      ["Home", "Alpha Mail"],
+      ["ArrowUp", "Alpha Mail"],
+      ["End", "Charlie Shop"],
+      ["ArrowUp", "Bravo Bank"],
+    ];
+    for (const [key, title] of table) {
+      await page.keyboard.press(key);
+      await expect(selectedRow(page)).toContainText(title);
+      await expect(detail(page)).toContainText(title);
+    }
+  });
+
+  test("with the selected row hidden by the search, ArrowDown takes the first result; not from the search field", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await search(page).fill("shop");
+    await expect(rows(page)).toHaveCount(1);
+    await search(page).press("ArrowDown");
+    await expect(detail(page)).toContainText("Alpha Mail");
+    await blur(page);
+    await page.keyboard.press("ArrowDown");
+    await expect(selectedRow(page)).toContainText("Charlie Shop");
+    await expect(detail(page)).toContainText("Charlie Shop");
+  });
+
+  test("E and Enter edit the shown item; E before its detail arrived does nothing", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await blur(page);
+    await page.keyboard.press("Enter");
+    await expect(editor(page)).toBeVisible();
+    await expect(page.locator("#form-title")).toHaveValue("Alpha Mail");
+    await page.keyboard.press("Escape");
+
+    const gate = app.gate("get_item");
+    await rows(page).nth(1).click();
+    await expect.poll(() => gate.count()).toBe(1);
+    await page.keyboard.press("e");
+    await page.keyboard.press("Enter");
+    await expect(editor(page)).toHaveCount(0);
+    gate.releaseAll();
+    await expect(detail(page)).toContainText("Bravo Bank");
+    // The focused row is the selection now: Enter edits it.
+    await expect(rows(page).nth(1)).toBeFocused();
+    await page.keyboard.press("Enter");
+    await expect(page.locator("#form-title")).toHaveValue("Bravo Bank");
+  });
+
+  test("Delete asks about the shown item", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    await blur(page);
+    await page.keyboard.press("ArrowDown");
+    await expect(detail(page)).toContainText("Bravo Bank");
+    await page.keyboard.press("Delete");
+    await expect(dialog(page, "Delete Item")).toBeVisible();
+    await dialog(page, "Delete Item").getByRole("button", { name: "Delete", exact: true }).click();
+    await expect(rows(page)).toHaveCount(2);
+    await expect(page.getByRole("listbox", { name: "Vault items" })).not.toContainText("Bravo Bank");
+  });
+
+  test("no list key acts behind an open dialog, sheet or overlay", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    const layersTable: [string, () => Promise<void>, string][] = [
+      ["Delete Item", () => page.keyboard.press("Delete"), "Delete Item"],
+      ["New Item", () => page.keyboard.press("Control+n"), "New Item"],
+      ["Settings", () => page.keyboard.press("Control+,"), "Settings"],
+      ["Keyboard Shortcuts", () => page.keyboard.press("Control+/"), "Keyboard Shortcuts"],
+      ["TOTP set-up", () => page.getByRole("button", { name: "Set Up 2FA" }).click(), "Configure Two-Factor Authenticator (TOTP)"],
+    ];
+    for (const [name, openLayer, dialogName] of layersTable) {
+      await blur(page);
+      await openLayer();
+      const layer = dialog(page, dialogName);
+      await expect(layer, name).toBeVisible();
+      for (const key of ["ArrowDown", "End", "Home", "Delete", "e"]) await page.keyboard.press(key);
+      await expect(selectedRow(page), name).toContainText("Alpha Mail");
+      await expect(editor(page), name).toHaveCount(0);
+      await expect(dialog(page, "Delete Item"), name).toBeVisible({ visible: name === "Delete Item" });
+      await page.keyboard.press("Escape");
+      await expect(layer, name).toBeHidden();
+    }
+  });
+});
+
+test.describe("the shortcuts sheet", () => {
+  test("lists the ten shortcuts in order; Close and Esc close it", async ({ app }) => {
+    await openBrowser(app);
+    const page = app.page;
+    const sheet = dialog(page, "Keyboard Shortcuts");
+    const openers: [string, () => Promise<void>][] = [
+      ["toolbar", () => page.getByRole("button", { name: "Keyboard shortcuts" }).click()],
+      ["Ctrl+/", () => page.keyboard.press("Control+/")],
+    ];
+    const closers: [string, () => Promise<void>][] = [
+      ["Close", () => sheet.getByRole("button", { name: "Close" }).click()],
+      ["Esc", () => page.keyboard.press("Escape")],
+    ];
+    for (const [i, [how, open]] of openers.entries()) {
+      await open();
+      await expect(sheet, how).toBeVisible();
+      const entries = await sheet.locator(".shortcut-row").evaluateAll((list) =>
+        list.map((row) => [row.querySelector(".sc-desc")?.textContent, row.querySelector("kbd.sc-key")?.textContent]),
+      );
+      expect(entries).toEqual([
+        ["Focus live search bar", "Ctrl/Cmd + K"],
+        ["Create a new item", "Ctrl/Cmd + N"],
+        ["Immediately lock vault", "Ctrl/Cmd + L"],
+        ["Open Settings", "Ctrl/Cmd + ,"],
+        ["Open this shortcut sheet", "Ctrl/Cmd + /"],
+        ["Move selection through item list", "↑ / ↓"],
+        ["View or edit selected item", "Enter / E"],
+        ["Save while editing item", "Ctrl/Cmd + S"],
+        ["Delete selected item", "Delete"],
+        ["Cancel edit, close dialog, or clear search", "Esc"],
+      ]);
+      await closers[i][1]();
+      await expect(sheet, closers[i][0]).toBeHidden();
+    }
+  });
+});
