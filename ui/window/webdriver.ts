@@ -3,7 +3,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { createServer } from "node:net";
 
-const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecc";
+const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
 
 /** W3C key codes for sendKeys. */
 export const Keys = {

@@ -1,0 +1,153 @@
+// The TOTP card and the audit dashboard in the real window: a TOTP set up from an otpauth URI,
+// its code copied through the page's own clipboard write (what other programs then see on the
+// clipboard is read with clipboard_peek and written beside the screenshots), and an audit of a
+// vault with reused, weak and stale passwords, in both themes and both sizes.
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { AuditReport, ItemInput, ItemSummary } from "../src/lib/api/types";
+import { HostProcess } from "../e2e/host-process";
+import { totpCode } from "../e2e/rfc6238";
+import { test, expect, Keys, SCREENS_DIR, waitUntil, type WindowApp } from "./driver";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const PEEK = process.env.VAULT_CLIPBOARD_PEEK ?? path.resolve(here, "../../build/default/tests/platform_linux/clipboard_peek");
+
+const PASSWORD = "Window test passphrase 1";
+const SECRET = "JBSWY3DPEHPK3PXP";
+const URI = `otpauth://totp/Northwind:amara.okafor@example.com?secret=${SECRET}&issuer=Northwind`;
+
+function login(title: string, password: string, extra: Partial<ItemInput> = {}): ItemInput {
+  const user = title.toLowerCase().replace(/[^a-z]+/g, ".");
+  return { kind: "password", title, username: `${user}@example.com`, password, url: `https://${user.replace(/\./g, "")}.example.com`, ...extra } as ItemInput;
+}
+
+// The headless host's clock starts in 2023, so what it seeds first is long stale today; then it
+// moves to the present for the recent items.
+async function seedVault(dataDir: string): Promise<{ items: ItemSummary[]; report: AuditReport }> {
+  const host = new HostProcess();
+  try {
+    await host.call("create_vault", { password: PASSWORD });
+    await host.call("host.seed", {
+      items: [
+        login("Copperline Internet", "Summer2019!"),
+        login("Atlas Tax Office", "Granite-Ridge-Copper-Lantern-71"),
+        login("Lumen Streaming", "Shared-Stream-Pass-2020"),
+      ],
+    });
+    const startSeconds = 1_700_000_000;
+    await host.call("host.advance", { seconds: Math.floor(Date.now() / 1000) - startSeconds - 3600 });
+    await host.call("unlock", { password: PASSWORD });
+    await host.call("host.seed", {
+      items: [
+        login("Northwind Mail", "Velvet-Harbor-Quartz-Meadow-42!"),
+        login("Bluebird Bank", "Shared-Stream-Pass-2020"),
+        login("Harbor Cloud Storage", "Shared-Stream-Pass-2020"),
+        login("Orbit Travel Rewards", "Orbit-Tr4vel-Sunrise-Pine-88", { totp_uri: `otpauth://totp/Orbit:mei@example.com?secret=GEZDGNBVGY3TQOJQ&issuer=Orbit` }),
+        login("Saffron Grocery Club", "abc123"),
+        { kind: "contact", name: "Sofia Rossi", email: "sofia.rossi@example.org", phone: "+39 06 5550 1234" },
+      ],
+    });
+    const items = await host.call<ItemSummary[]>("list_items");
+    const report = await host.call<AuditReport>("audit_vault");
+    mkdirSync(dataDir, { recursive: true });
+    cpSync(host.dataDir, dataDir, { recursive: true });
+    return { items, report };
+  } finally {
+    await host.stop();
+  }
+}
+
+function peekClipboard(): Record<string, string> {
+  const out = execFileSync(PEEK, { encoding: "utf8", timeout: 10_000 });
+  return Object.fromEntries(out.trim().split("\n").map((line) => [line.slice(0, line.indexOf("=")), line.slice(line.indexOf("=") + 1)]));
+}
+
+async function unlockSeeded(win: WindowApp) {
+  await win.field("Master password (min 12 chars)");
+  const seeded = await seedVault(win.dataDir);
+  await win.exec("location.reload();");
+  const field = await win.field("Master password", { timeout: 20_000 });
+  await field.type(PASSWORD + Keys.Enter);
+  await win.button("Lock", { timeout: 20_000 });
+  return seeded;
+}
+
+async function openItem(win: WindowApp, items: ItemSummary[], title: string) {
+  const id = items.find((item) => item.title === title)!.id;
+  await (await win.waitFor(`.item-row[data-id="${id}"]`)).click();
+  await waitUntil(
+    async () => (await win.exec<string>(`return document.querySelector(".detail-heading")?.textContent ?? "";`)) === title,
+    { message: `${title} shown` },
+  );
+}
+
+const shownCode = (win: WindowApp) => win.exec<string>(`return document.querySelector(".totp-code")?.textContent ?? "";`);
+
+test("TOTP set up from an otpauth URI, its code, and the page's clipboard write", async ({ win }) => {
+  test.setTimeout(240_000);
+  const { items } = await unlockSeeded(win);
+  await openItem(win, items, "Northwind Mail");
+  await win.button("Set Up 2FA");
+  await win.shot("totp-card-empty");
+
+  await win.click("button", "Set Up 2FA");
+  await win.fill("TOTP Key or URI", URI);
+  await win.shot("totp-setup");
+  await win.click("button", "Save Authenticator");
+  await win.text("Authenticator 2FA configured");
+  await win.gone("dialog", "Configure Two-Factor Authenticator (TOTP)");
+  await waitUntil(async () => /^\d{3} \d{3}$/.test(await shownCode(win)), { message: "a code shown" });
+  // The window's clock is the real one: the code is this or the neighbouring period's.
+  const now = Date.now() / 1000;
+  const expected = [now - 30, now, now + 30].map((t) => totpCode(SECRET, t));
+  expect(expected).toContain((await shownCode(win)).replace(" ", ""));
+  expect(await (await win.find(".issuer-pill")).text()).toBe("Northwind");
+  await win.shot("totp-card");
+
+  // Copy, inside the click as the page's asynchronous clipboard write; then see what other
+  // programs see, at once and after the page's own clear at 15 s.
+  const copiedCode = (await shownCode(win)).replace(" ", "");
+  await win.click("button", "Copy 2FA Code");
+  const toast = await win.exec<string>(
+    `return new Promise((done) => { const look = () => { const t = document.querySelector(".toast-text"); t ? done(t.textContent) : setTimeout(look, 50); }; look(); });`,
+  );
+  await win.frames();
+  const counting = await win.exec<string>(`return document.querySelector(".countdown-text")?.textContent ?? "";`);
+  const afterCopy = peekClipboard();
+  await win.shot("totp-copied");
+  await new Promise((resolve) => setTimeout(resolve, 17_000));
+  const afterClear = peekClipboard();
+  const record = { copiedCode, toast, counting, afterCopy, afterClear };
+  mkdirSync(SCREENS_DIR, { recursive: true });
+  writeFileSync(path.join(SCREENS_DIR, "totp-clipboard-record.json"), JSON.stringify(record, null, 2) + "\n");
+  console.log(`page clipboard in the real window: ${JSON.stringify(record)}`);
+
+  expect(toast).toBe("2FA code copied to clipboard");
+  expect(counting).toMatch(/^Copied · 1[45]s$/);
+  expect(afterCopy.text).toBe(copiedCode);
+});
+
+test("the audit of a vault with reused, weak and stale passwords", async ({ win }) => {
+  test.setTimeout(240_000);
+  const { report } = await unlockSeeded(win);
+  expect(report.weak_passwords.length).toBeGreaterThan(0);
+  expect(report.stale_passwords.length).toBe(3);
+  await win.click("button", "Security Audit");
+  await win.waitFor(".score-banner", { timeout: 20_000 });
+  const badges = await win.exec<string[]>(`return [...document.querySelectorAll(".group-badge")].map((b) => b.textContent);`);
+  expect(badges).toEqual(["Group #1: Used across 3 accounts"]);
+  expect(await (await win.find(".findings-title")).text()).toBe("Reused Passwords (1 groups)");
+  await win.shot("audit-report");
+
+  await (await win.find(".metrics-grid .metric-card:nth-child(2)")).click();
+  await win.exec(`document.querySelector(".findings-container").scrollIntoView({ block: "end" });`);
+  expect(await (await win.find(".findings-title")).text()).toBe(`Weak Passwords (${report.weak_passwords.length} items)`);
+  await win.shot("audit-weak");
+
+  await (await win.find(".metrics-grid .metric-card:nth-child(3)")).click();
+  await win.exec(`document.querySelector(".findings-container").scrollIntoView({ block: "end" });`);
+  expect(await (await win.find(".findings-title")).text()).toBe("Stale Passwords (3 items)");
+  await win.shot("audit-stale");
+});
