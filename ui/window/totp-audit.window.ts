@@ -83,7 +83,9 @@ async function openItem(win: WindowApp, items: ItemSummary[], title: string) {
   );
 }
 
-const shownCode = (win: WindowApp) => win.exec<string>(`return document.querySelector(".totp-code")?.textContent ?? "";`);
+const textOf = (win: WindowApp, css: string) =>
+  win.exec<string>(`return document.querySelector(arguments[0])?.textContent ?? "";`, css);
+const shownCode = (win: WindowApp) => textOf(win, ".totp-code");
 
 test("TOTP set up from an otpauth URI, its code, and the page's clipboard write", async ({ win }) => {
   test.setTimeout(240_000);
@@ -103,7 +105,7 @@ test("TOTP set up from an otpauth URI, its code, and the page's clipboard write"
   const now = Date.now() / 1000;
   const expected = [now - 30, now, now + 30].map((t) => totpCode(SECRET, t));
   expect(expected).toContain((await shownCode(win)).replace(" ", ""));
-  expect(await (await win.find(".issuer-pill")).text()).toBe("Northwind");
+  expect(await textOf(win, ".issuer-pill")).toBe("Northwind");
   await win.shot("totp-card");
 
   // Copy, inside the click as the page's asynchronous clipboard write; then see what other
@@ -119,7 +121,13 @@ test("TOTP set up from an otpauth URI, its code, and the page's clipboard write"
   await win.shot("totp-copied");
   await new Promise((resolve) => setTimeout(resolve, 17_000));
   const afterClear = peekClipboard();
-  const record = { copiedCode, toast, counting, afterCopy, afterClear };
+  // Why the clear did or did not happen: the page's read and write outside a user gesture.
+  const outcome = `const done = arguments[arguments.length - 1];
+    const run = (make) => make().then((value) => "ok " + JSON.stringify(value ?? null), (error) => String(error && error.name) + ": " + String(error && error.message));`;
+  const pageRead = await win.session.executeAsync<string>(`${outcome} run(() => navigator.clipboard.readText()).then(done);`);
+  const pageWrite = await win.session.executeAsync<string>(`${outcome} run(() => navigator.clipboard.writeText("")).then(done);`);
+  const afterScriptWrite = peekClipboard();
+  const record = { copiedCode, toast, counting, afterCopy, afterClear, pageRead, pageWrite, afterScriptWrite };
   mkdirSync(SCREENS_DIR, { recursive: true });
   writeFileSync(path.join(SCREENS_DIR, "totp-clipboard-record.json"), JSON.stringify(record, null, 2) + "\n");
   console.log(`page clipboard in the real window: ${JSON.stringify(record)}`);
@@ -138,16 +146,16 @@ test("the audit of a vault with reused, weak and stale passwords", async ({ win 
   await win.waitFor(".score-banner", { timeout: 20_000 });
   const badges = await win.exec<string[]>(`return [...document.querySelectorAll(".group-badge")].map((b) => b.textContent);`);
   expect(badges).toEqual(["Group #1: Used across 3 accounts"]);
-  expect(await (await win.find(".findings-title")).text()).toBe("Reused Passwords (1 groups)");
+  expect(await textOf(win, ".findings-title")).toBe("Reused Passwords (1 groups)");
   await win.shot("audit-report");
 
   await (await win.find(".metrics-grid .metric-card:nth-child(2)")).click();
   await win.exec(`document.querySelector(".findings-container").scrollIntoView({ block: "end" });`);
-  expect(await (await win.find(".findings-title")).text()).toBe(`Weak Passwords (${report.weak_passwords.length} items)`);
+  expect(await textOf(win, ".findings-title")).toBe(`Weak Passwords (${report.weak_passwords.length} items)`);
   await win.shot("audit-weak");
 
   await (await win.find(".metrics-grid .metric-card:nth-child(3)")).click();
   await win.exec(`document.querySelector(".findings-container").scrollIntoView({ block: "end" });`);
-  expect(await (await win.find(".findings-title")).text()).toBe("Stale Passwords (3 items)");
+  expect(await textOf(win, ".findings-title")).toBe("Stale Passwords (3 items)");
   await win.shot("audit-stale");
 });
