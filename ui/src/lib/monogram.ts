@@ -9,11 +9,18 @@ import { splitCharacters } from "./char-class";
 export function monogramInitials(title: string): string {
   const words = title.trim().split(/\s+/u).filter((word) => word.length > 0);
   if (words.length === 0) return "?";
-  const picked =
-    words.length >= 2
-      ? (splitCharacters(words[0])[0] ?? "") + (splitCharacters(words[1])[0] ?? "")
-      : splitCharacters(words[0]).slice(0, 2).join("");
+  const picked = words.length >= 2 ? leading(words[0], 1) + leading(words[1], 1) : leading(words[0], 2);
   return picked.toUpperCase();
+}
+
+// Below U+0300 no character combines with the next, so plain slicing is exact there and spares
+// the grapheme segmenter, which is slow enough to matter over 10,000 rows.
+const SIMPLE = /^[\u0000-\u02ff]*$/;
+
+function leading(word: string, count: number): string {
+  const head = word.slice(0, count + 1);
+  if (SIMPLE.test(head)) return word.slice(0, count);
+  return splitCharacters(word.slice(0, 64)).slice(0, count).join("");
 }
 
 /** 40 % of the badge, never below the 10 px the type scale allows. */

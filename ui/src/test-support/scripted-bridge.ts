@@ -16,6 +16,8 @@ export class ScriptedBridge implements ShellBridge {
   private readonly auto = new Map<string, Auto>();
 
   /** The command answers at once: with the value, or a function's result of the arguments. */
+  answer(cmd: string, reply: Auto): this;
+  answer(cmd: string, reply: unknown): this;
   answer(cmd: string, reply: unknown): this {
     this.auto.set(cmd, typeof reply === "function" ? (reply as Auto) : () => reply);
     return this;

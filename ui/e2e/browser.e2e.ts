@@ -1,0 +1,247 @@
+// The item browser in Chromium against the real host: search and the kind filter, the
+// selection and its detail, replies out of order, hostile stored text and bad input.
+import type { Page } from "@playwright/test";
+import type { ItemInput, ItemSummary } from "../src/lib/api/types";
+import { test, expect, type Seed } from "./fixtures";
+
+const login = (title: string, username: string, extra: Partial<ItemInput> = {}): ItemInput =>
+  ({ kind: "password", title, username, password: `Pw-${title}-81!`, ...extra }) as ItemInput;
+
+const SAMPLE: ItemInput[] = [
+  login("Bluebird Bank", "alice.smith", { notes: "the word zanzibar lives only here" } as Partial<ItemInput>),
+  login("GitHub", "octo-cat"),
+  { kind: "contact", name: "Ada Lovelace", email: "ada@example.org" },
+  {
+    kind: "secret",
+    title: "Visa Card",
+    template: "blank",
+    fields: [
+      { key: "label", label: "Label", kind: "text", value: "travel" },
+      { key: "token", label: "Token", kind: "text", value: "quokka" },
+    ],
+  },
+];
+
+const rows = (page: Page) => page.getByRole("listbox", { name: "Vault items" }).getByRole("option");
+const titles = (page: Page) => page.locator(".item-row .item-title").allTextContents();
+const heading = (page: Page) => page.locator(".detail-heading");
+const search = (page: Page) => page.getByPlaceholder("Search vault… (Ctrl+K)");
+const tabs = (page: Page) => page.getByRole("tab");
+const toast = (page: Page) => page.locator(".toast .toast-text");
+
+async function openWith(app: { open(): Promise<void>; page: Page }, seed: Seed, items: ItemInput[]): Promise<ItemSummary[]> {
+  const summaries = await seed.items(items);
+  await app.open();
+  if (summaries.length > 0) await expect(heading(app.page)).toHaveText(summaries[0].title);
+  return summaries;
+}
+
+test.describe("search and kind filter", () => {
+  const ALL = ["Ada Lovelace", "Bluebird Bank", "GitHub", "Visa Card"];
+  const CASES: { name: string; filter: string; query: string; shown: string[]; empty?: string }[] = [
+    { name: "capitals", filter: "All", query: "BLUEBIRD", shown: ["Bluebird Bank"] },
+    { name: "blanks only narrow nothing", filter: "All", query: "   ", shown: ALL },
+    { name: "part of a user name", filter: "All", query: "smith", shown: ["Bluebird Bank"] },
+    { name: "a word only in notes", filter: "All", query: "zanzibar", shown: [], empty: 'No items matching "zanzibar"' },
+    { name: "a word only in a field value", filter: "All", query: "quokka", shown: [], empty: 'No items matching "quokka"' },
+    { name: "leading and trailing blanks", filter: "All", query: "  github  ", shown: ["GitHub"] },
+    { name: "kind filter with a search", filter: "Passwords", query: "a", shown: ["Bluebird Bank", "GitHub"] },
+    { name: "kind filter alone", filter: "Contacts", query: "", shown: ["Ada Lovelace"] },
+    { name: "blanks under a filter", filter: "Secrets", query: "  ", shown: ["Visa Card"] },
+    { name: "a filter and a search leaving nothing", filter: "Secrets", query: " bank", shown: [], empty: 'No items matching " bank"' },
+  ];
+
+  test("narrows by kind and text while the counts stay over all items", async ({ app, seed }) => {
+    test.setTimeout(90_000);
+    await openWith(app, seed, SAMPLE);
+    const page = app.page;
+    const counts = ["All (4)", "Passwords (2)", "Contacts (1)", "Secrets (1)"];
+    await expect(tabs(page)).toHaveText(counts);
+    for (const c of CASES) {
+      await page.getByRole("tab", { name: new RegExp(`^${c.filter}`) }).click();
+      await search(page).fill(c.query);
+      await expect.poll(() => titles(page), c.name).toEqual(c.shown);
+      await expect(tabs(page), c.name).toHaveText(counts);
+      if (c.empty) await expect(page.locator(".list-empty"), c.name).toHaveText(c.empty, { useInnerText: false });
+      // The field keeps the text exactly as typed.
+      await expect(search(page)).toHaveValue(c.query);
+    }
+  });
+
+  test("an empty vault shows its texts in the list and the pane", async ({ app, seed }) => {
+    await seed.create();
+    await app.open();
+    const page = app.page;
+    await expect(page.locator(".list-empty")).toHaveText("No items in vault");
+    await expect(page.getByRole("heading", { name: "Your vault is empty" })).toBeVisible();
+    await expect(tabs(page)).toHaveText(["All (0)", "Passwords (0)", "Contacts (0)", "Secrets (0)"]);
+    await page.getByRole("tab", { name: /^Contacts/ }).click();
+    await expect(page.locator(".list-empty")).toHaveText("No contacts saved");
+  });
+});
+
+test.describe("selection", () => {
+  test("mount selects the first item; a row hidden by the search keeps its detail", async ({ app, seed }) => {
+    await openWith(app, seed, SAMPLE);
+    const page = app.page;
+    await expect(rows(page).first()).toHaveAttribute("aria-selected", "true");
+    await expect(rows(page).first()).toHaveAttribute("tabindex", "0");
+    await expect(rows(page).nth(1)).toHaveAttribute("tabindex", "-1");
+    await search(page).fill("github");
+    await expect(rows(page)).toHaveCount(1);
+    await expect(heading(page)).toHaveText("Ada Lovelace");
+    await page.getByRole("button", { name: "Clear search" }).click();
+    await expect(rows(page)).toHaveCount(4);
+    await expect(search(page)).toHaveValue("");
+  });
+
+  test("Enter and Space on a focused row select it", async ({ app, seed }) => {
+    await openWith(app, seed, SAMPLE);
+    const page = app.page;
+    await rows(page).nth(1).focus();
+    await page.keyboard.press(" ");
+    await expect(heading(page)).toHaveText("Bluebird Bank");
+    await rows(page).nth(2).focus();
+    await page.keyboard.press("Enter");
+    await expect(rows(page).nth(2)).toHaveAttribute("aria-selected", "true");
+  });
+
+  test("a detail reply overtaken by a later selection is dropped", async ({ app, seed }) => {
+    await openWith(app, seed, SAMPLE);
+    const page = app.page;
+    const gate = app.gate("get_item");
+    await rows(page).nth(1).click();
+    await rows(page).nth(2).click();
+    await expect.poll(() => gate.count()).toBe(2);
+    gate.release(1);
+    await expect(heading(page)).toHaveText("GitHub");
+    gate.release(0);
+    await page.waitForTimeout(100);
+    await expect(heading(page)).toHaveText("GitHub");
+    gate.close();
+  });
+
+  test("a failed detail keeps the former one, and copy and delete act on the item shown", async ({ app, seed, host }) => {
+    const summaries = await openWith(app, seed, [login("Alpha", "alpha-user"), login("Bravo", "bravo-user")]);
+    const page = app.page;
+    app.answer("get_item", { err: { code: "Io", message: "The disk could not be read." } });
+    await rows(page).nth(1).click();
+    await expect(toast(page)).toHaveText("The disk could not be read.");
+    await expect(rows(page).nth(1)).toHaveAttribute("aria-selected", "true");
+    await expect(heading(page)).toHaveText("Alpha");
+    app.answer("get_item", undefined);
+
+    await page.getByRole("button", { name: "Copy Username" }).click();
+    await expect(toast(page)).toHaveText("username copied to clipboard.");
+    expect((await host.clipboard()).text).toBe("alpha-user");
+
+    await page.getByRole("button", { name: "Delete item" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Delete", exact: true }).click();
+    await expect(toast(page)).toHaveText("Item deleted.");
+    expect(app.calls("delete_item").map((call) => call.args)).toEqual([{ id: summaries[0].id }]);
+    await expect.poll(() => titles(page)).toEqual(["Bravo"]);
+  });
+});
+
+test.describe("hostile and bad input", () => {
+  const PAYLOADS = ['<img src=x onerror="window.__pwned=1">', "<b>bold</b>", 'say "hi"', "&amp; &lt;"];
+
+  test("stored text and the search text show literally, run nothing and break no policy", async ({ app, seed }) => {
+    const items: ItemInput[] = PAYLOADS.flatMap((p, i) => [
+      login(`T${i} ${p}`, `U${i} ${p}`, { notes: `N${i} ${p}\n  second line` } as Partial<ItemInput>),
+      {
+        kind: "secret",
+        title: `S${i} ${p}`,
+        template: "blank",
+        fields: [{ key: `f${i}`, label: `L${i} ${p}`, kind: "text", value: `V${i} ${p}` }],
+        notes: `SN${i} ${p}`,
+      },
+    ]);
+    await openWith(app, seed, items);
+    const page = app.page;
+    for (const [i, p] of PAYLOADS.entries()) {
+      await search(page).fill(p);
+      await expect(page.locator(".item-row .item-title", { hasText: `T${i} ` })).toHaveText(`T${i} ${p}`);
+      await expect(page.locator(".item-row .item-subtitle", { hasText: `U${i} ` })).toHaveText(`U${i} ${p}`);
+      await page.locator(".item-row", { hasText: `T${i} ` }).click();
+      await expect(heading(page)).toHaveText(`T${i} ${p}`);
+      await expect(page.locator(".field-row", { hasText: "Username" }).locator(".field-value")).toHaveText(`U${i} ${p}`);
+      await expect(page.locator(".notes-text")).toHaveText(`N${i} ${p}\n  second line`, { useInnerText: true });
+      await page.locator(".item-row", { hasText: `S${i} ` }).click();
+      await expect(heading(page)).toHaveText(`S${i} ${p}`);
+      await expect(page.locator(".field-label").first()).toHaveText(`L${i} ${p}`);
+      await expect(page.locator(".field-value").first()).toHaveText(`V${i} ${p}`);
+      await search(page).fill(`${p}zz`);
+      await expect(page.locator(".list-empty")).toHaveText(`No items matching "${p}zz"`);
+    }
+    expect(await page.evaluate(() => (window as unknown as { __pwned?: number }).__pwned)).toBeUndefined();
+    await expect(page.locator(".main-layout img, .main-layout b")).toHaveCount(0);
+  });
+
+  test("the no-results pane quotes a hostile search as text", async ({ app, seed }) => {
+    await seed.items(SAMPLE);
+    app.answer("get_item", { err: { code: "Io", message: "No detail today." } });
+    await app.open();
+    const page = app.page;
+    await expect(toast(page)).toHaveText("No detail today.");
+    await search(page).fill(PAYLOADS[0]);
+    await expect(page.locator(".empty-headline")).toHaveText(`No results for "${PAYLOADS[0]}"`);
+    await page.locator(".right-pane").getByRole("button", { name: "Clear search" }).click();
+    await expect(search(page)).toHaveValue("");
+    await expect(page.locator(".main-layout img")).toHaveCount(0);
+  });
+
+  test("10,000 items with 1,000-character titles all render, one line each, and narrow", async ({ app }) => {
+    test.setTimeout(180_000);
+    const summaries: ItemSummary[] = Array.from({ length: 10_000 }, (_, n) => ({
+      id: `id-${n}`,
+      kind: "password",
+      title: `Title ${String(n).padStart(5, "0")} ` + "long ".repeat(198),
+      subtitle: `user${n}@example.com`,
+      updated: 0,
+    }));
+    app.answer("list_items", { ok: summaries });
+    app.answer("list_templates", { ok: [] });
+    app.answer("vault_status", { ok: { exists: true, unlocked: true } });
+    app.answer("get_item", (args) => ({
+      ok: { kind: "password", id: args.id, title: summaries[Number(String(args.id).slice(3))].title, username: "u", has_totp: false, created: 0, updated: 0 },
+    }));
+    await app.page.goto(`${process.env.E2E_PAGE_URL}/index.html`);
+    const page = app.page;
+    await expect(rows(page)).toHaveCount(10_000, { timeout: 150_000 });
+    const first = page.locator(".item-row").first();
+    const box = await first.boundingBox();
+    expect(box!.height).toBeLessThan(60);
+    expect(await first.locator(".item-title").evaluate((el) => el.scrollWidth > el.clientWidth)).toBe(true);
+    await expect(page.locator(".top-bar")).toBeVisible();
+    await search(page).fill("title 09999 ");
+    await expect(rows(page)).toHaveCount(1);
+    await expect(tabs(page).first()).toHaveText("All (10000)");
+  });
+
+  test("titles of combining marks only and right-to-left titles", async ({ app, seed }) => {
+    const odd = ["\u0301\u0302\u0303\u0304", "مرحبا بالعالم", "שלום עולם 42"];
+    await seed.items(odd.map((title, i) => login(title, `user${i}`)));
+    await app.open();
+    const page = app.page;
+    await expect(rows(page)).toHaveCount(3);
+    for (const title of odd) {
+      const row = page.locator(".item-row", { hasText: title });
+      await expect(row.locator(".item-title")).toHaveText(title);
+      await row.click();
+      await expect(heading(page)).toHaveText(title);
+      const size = await row.locator(".monogram").boundingBox();
+      expect(size).toMatchObject({ width: 32, height: 32 });
+    }
+  });
+
+  test("an item deleted by another request: its next action reports it and the list reloads", async ({ app, seed, host }) => {
+    const summaries = await openWith(app, seed, [login("Alpha", "alpha-user"), login("Bravo", "bravo-user")]);
+    const page = app.page;
+    await host.call("delete_item", { id: summaries[0].id });
+    await page.getByRole("button", { name: "Copy Username" }).click();
+    await expect(toast(page)).toHaveText("Item not found.");
+    await expect.poll(() => titles(page)).toEqual(["Bravo"]);
+    await expect(heading(page)).toHaveText("Bravo");
+  });
+});
