@@ -10,7 +10,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-argon2 python3-nacl python3-pil python3-brotli
-  xvfb xauth dbus dbus-x11 at-spi2-core chromium x11-utils bubblewrap webkit2gtk-driver
+  xvfb xauth dbus dbus-x11 at-spi2-core chromium x11-utils bubblewrap webkit2gtk-driver xdotool
   fonts-inter fonts-jetbrains-mono
   imagemagick librsvg2-bin
   clang libclang-rt-14-dev
