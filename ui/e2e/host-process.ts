@@ -44,14 +44,18 @@ export class HostProcess {
     const lines = createInterface({ input: this.child.stdout });
     lines.on("line", (line) => this.receive(line));
     this.exitedPromise = new Promise((resolve) => {
-      this.child.on("exit", () => {
+      const gone = () => {
+        if (this.exited) return;
         this.exited = true;
         for (const answer of this.pending.values()) answer(null);
         this.pending.clear();
         resolve();
-      });
+      };
+      this.child.on("exit", gone);
+      // A host that cannot be started sends no "exit".
       this.child.on("error", (error) => {
-        this.stderr += String(error);
+        this.stderr += `${String(error)}\n`;
+        if (this.child.pid === undefined) gone();
       });
     });
   }

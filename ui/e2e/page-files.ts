@@ -43,7 +43,7 @@ print(json.dumps({"modules": modules, "inline": inline}))
 `;
 
 /** The Content-Security-Policy header the program sends with this dist's index.html. */
-export function pagePolicy(dist: string): string {
+export function pagePolicy(dist: string, binary = PAGE_POLICY_BINARY): string {
   const hashes = JSON.parse(
     execFileSync("/usr/bin/python3", ["-c", HASHES_SCRIPT, path.join(SOURCE_DIR, "scripts"), dist], {
       encoding: "utf8",
@@ -53,5 +53,5 @@ export function pagePolicy(dist: string): string {
     ...hashes.modules.flatMap((hash) => ["--module", hash]),
     ...hashes.inline.flatMap((hash) => ["--inline", hash]),
   ];
-  return execFileSync(PAGE_POLICY_BINARY, args, { encoding: "utf8" }).trim();
+  return execFileSync(binary, args, { encoding: "utf8" }).trim();
 }
