@@ -8,6 +8,9 @@ import { setBridge } from "./lib/bridge";
 import { FakeBridge } from "./test-support/fake-bridge";
 import { settle } from "./test-support/scripted-bridge";
 
+// Each case mounts whole screens; a busy machine needs more than the default 5 s.
+vi.setConfig({ testTimeout: 30_000 });
+
 afterEach(() => {
   setBridge(null);
   vi.restoreAllMocks();

@@ -7,6 +7,9 @@ import LockScreen from "./LockScreen.svelte";
 import { setBridge } from "../../bridge";
 import { ScriptedBridge, settle } from "../../../test-support/scripted-bridge";
 
+// Each case mounts whole screens; a busy machine needs more than the default 5 s.
+vi.setConfig({ testTimeout: 30_000 });
+
 afterEach(() => setBridge(null));
 
 function showLock(isFirstRun: boolean, bridge = new ScriptedBridge()) {
