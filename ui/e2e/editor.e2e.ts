@@ -2,7 +2,7 @@
 // discard question, saving and its refusals, and the limits of both sides.
 import type { Page } from "@playwright/test";
 import type { ItemDetail } from "../src/lib/api/types";
-import { test, expect, type Host } from "./fixtures";
+import { test, expect, DEFAULT_PASSWORD, type Host } from "./fixtures";
 import {
   addCustomField,
   banner,
@@ -275,6 +275,21 @@ test.describe("the discard question", () => {
     await page.locator(".detail-pane").getByRole("button", { name: "Edit", exact: true }).click();
     await expect(page.locator("#form-password")).toHaveValue("");
   });
+});
+
+test("locking drops the open form and its unsaved values without a question", async ({ app, seed }) => {
+  await seed.items([alpha, bravo]);
+  await app.open();
+  const page = app.page;
+  await editItem(page, "Alpha Mail");
+  await page.locator("#form-password").fill("typed-but-never-saved");
+  await page.getByRole("button", { name: "Lock", exact: true }).click();
+  await expect(discardDialog(page)).toHaveCount(0);
+  await page.locator("#unlock-pwd").fill(DEFAULT_PASSWORD);
+  await page.locator("#unlock-pwd").press("Enter");
+  await expect(page.locator(".detail-pane .detail-heading")).toHaveText("Alpha Mail");
+  await expect(editor(page)).toHaveCount(0);
+  expect(app.calls("save_item")).toHaveLength(0);
 });
 
 test.describe("saving", () => {
