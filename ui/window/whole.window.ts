@@ -177,8 +177,10 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
   try {
     // ---- First run: create, export at once, enter.
     let { win, close } = await launchOn(dataHome);
+    // The pills show the stored preference; "System" matches every theme the pictures are taken in.
+    const followSystem = () => win.exec(`localStorage.removeItem("theme");`);
     try {
-      await win.setTheme("dark");
+      await followSystem();
       await win.fill("Master password (min 12 chars)", FIRST_PASSWORD);
       await win.fill("Confirm master password", FIRST_PASSWORD);
       await win.click("checkbox", ACK);
@@ -291,6 +293,7 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       // ---- Lock with Ctrl+L, unlock with the new password.
       await chord(win, Keys.Control, "l");
       const unlock = await win.field("Master password", { timeout: 20_000 });
+      await followSystem();
       await unlock.type(NEW_PASSWORD + Keys.Enter);
       await win.button("Lock", { timeout: 20_000 });
       await waitUntil(async () => (await rowTitles(win)).length === 2, { message: "items after unlock" });
@@ -366,6 +369,7 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
   } finally {
     mkdirSync(SCREENS_DIR, { recursive: true });
     writeFileSync(path.join(SCREENS_DIR, "whole-flow-record.json"), JSON.stringify(record, null, 2) + "\n");
-    rmSync(scratch, { recursive: true, force: true });
+    // The last window may still be writing its shader cache for a moment after it closed.
+    rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 });
