@@ -48,6 +48,21 @@ describe("NativeDialog", () => {
     expect(dialog.open).toBe(false);
   });
 
+  it("takes an Esc that reaches the page body while it is shown, before the window's own keys", () => {
+    const { onclose, setOpen } = mountDialog(true);
+    const windowKeys = vi.fn();
+    window.addEventListener("keydown", windowKeys);
+    const esc = new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true });
+    document.body.dispatchEvent(esc);
+    expect(onclose).toHaveBeenCalledTimes(1);
+    expect(esc.defaultPrevented).toBe(true);
+    expect(windowKeys).toHaveBeenCalledWith(expect.objectContaining({ defaultPrevented: true }));
+    setOpen(false);
+    document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
+    expect(onclose).toHaveBeenCalledTimes(1);
+    window.removeEventListener("keydown", windowKeys);
+  });
+
   it("does nothing on a backdrop click, on other keys, or when opened again while shown", async () => {
     const { dialog, onclose, setOpen } = mountDialog(true);
     const showModal = vi.spyOn(dialog, "showModal");
