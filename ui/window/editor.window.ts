@@ -11,8 +11,9 @@ async function createVault(win: WindowApp) {
   await win.fill("Confirm master password", PASSWORD);
   await win.click("checkbox", ACK);
   await win.click("button", "Create Vault");
-  await win.click("button", "Enter Vault");
-  await win.button("Lock");
+  // The real key derivation runs at the default costs.
+  await (await win.button("Enter Vault", { timeout: 90_000 })).click();
+  await win.button("Lock", { timeout: 20_000 });
 }
 
 const value = (win: WindowApp, css: string) =>
@@ -47,6 +48,7 @@ async function savedToast(win: WindowApp) {
 }
 
 test("create a login with a generated password and a contact, edit one, discard an edit", async ({ win }) => {
+  test.setTimeout(300_000); // seven screens, each in two themes and two sizes
   await createVault(win);
 
   // A login: the generator fills the password.
