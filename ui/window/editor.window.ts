@@ -1,7 +1,9 @@
 // The item editor in the real window with the real back end: a login with a generated password,
 // a contact, an edit that is saved and one that is discarded, and pictures of the editor, the
 // New Item and Add Custom Field dialogs and the generator in both themes and both sizes.
-import { test, expect, Keys, waitUntil, type Element, type WindowApp } from "./driver";
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { test, expect, Keys, SCREENS_DIR, SIZES, THEMES, waitUntil, type Element, type WindowApp } from "./driver";
 
 const PASSWORD = "Window test passphrase 1";
 const ACK = "I understand that if I lose my master password, my data cannot be recovered by anyone.";
@@ -26,6 +28,27 @@ async function expectText(win: WindowApp, css: string, expected: string): Promis
     { message: `${css} reading ${expected}` },
   );
 }
+
+/** Like `shot`, but `prepare` runs again at each size (a panel that places itself on opening). */
+async function shotPerSize(win: WindowApp, name: string, prepare: () => Promise<void>) {
+  mkdirSync(SCREENS_DIR, { recursive: true });
+  for (const size of SIZES) {
+    await win.resize(size.width, size.height);
+    await prepare();
+    for (const theme of THEMES) {
+      await win.setTheme(theme);
+      writeFileSync(path.join(SCREENS_DIR, `${name}-${theme}-${size.width}x${size.height}.png`), await win.screenshot());
+    }
+  }
+  await win.resize(SIZES[0].width, SIZES[0].height);
+  await win.setTheme("dark");
+}
+
+const generated = (win: WindowApp) =>
+  waitUntil(async () => {
+    const text = await win.exec<string | null>(`return document.querySelector(".generator-popover .preview-text")?.textContent ?? null;`);
+    return text && text.length === 20 ? text : null;
+  }, { message: "a generated password" });
 
 async function newItem(win: WindowApp, card: string) {
   await win.click("button", "New");
@@ -60,12 +83,14 @@ test("create a login with a generated password and a contact, edit one, discard 
   await win.fill("Title *", "Northwind Mail");
   await win.fill("Username", "amara.okafor@example.com");
   await win.fill("Website URL", "https://mail.northwind.example.com");
-  await win.click("button", "Generate");
-  const preview = await waitUntil(async () => {
-    const text = await win.exec<string | null>(`return document.querySelector(".generator-popover .preview-text")?.textContent ?? null;`);
-    return text && text.length === 20 ? text : null;
-  }, { message: "a generated password" });
-  await win.shot("editor-generator");
+  // The panel scrolls itself into view when it opens, so it is reopened at each size.
+  await shotPerSize(win, "editor-generator", async () => {
+    if (await win.exec<boolean>(`return !!document.querySelector(".generator-popover");`)) await win.click("button", "Cancel");
+    await win.click("button", "Generate");
+    await generated(win);
+  });
+  await win.resize(SIZES[0].width, SIZES[0].height);
+  const preview = await generated(win);
   await win.click("button", "Use password");
   expect(await value(win, "#form-password")).toBe(preview);
   expect(await win.exec("return document.querySelector('#form-password').type;")).toBe("password");
