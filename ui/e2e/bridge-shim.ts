@@ -9,6 +9,8 @@ import type { HostProcess, HostReply } from "./host-process";
 import { SOURCE_DIR } from "./page-files";
 
 const BINDING = "__tarvokseal_test_channel__";
+// E2E_SHIM_LOG=1 prints every message of the page and its answer.
+const LOG = process.env.E2E_SHIM_LOG === "1";
 const VIOLATION_BINDING = "__tarvokseal_test_violation__";
 
 /** The script the shell injects, read from the shell's source so the two cannot differ. */
@@ -138,6 +140,16 @@ export class BridgeShim {
   }
 
   private async receive(message: unknown): Promise<Envelope> {
+    if (!LOG) return this.answerMessage(message);
+    const started = Date.now();
+    const text = JSON.stringify(message).slice(0, 200);
+    console.log(`shim <- ${text}`);
+    const envelope = await this.answerMessage(message);
+    console.log(`shim -> ${JSON.stringify(envelope).slice(0, 200)} (${text.slice(0, 60)}, ${Date.now() - started} ms)`);
+    return envelope;
+  }
+
+  private async answerMessage(message: unknown): Promise<Envelope> {
     if (message === null || typeof message !== "object") return refusal("The page may not use the shell.");
     const m = message as Record<string, unknown>;
     switch (m.op) {
