@@ -135,6 +135,8 @@ test("TOTP set up from an otpauth URI, its code, and the page's clipboard write"
   expect(toast).toBe("2FA code copied to clipboard");
   expect(counting).toMatch(/^Copied · 1[45]s$/);
   expect(afterCopy.text).toBe(copiedCode);
+  // The page's write carries no password-manager hint (only the back end's copies do).
+  expect(afterCopy.hint).toBe("<none>");
 });
 
 test("the audit of a vault with reused, weak and stale passwords", async ({ win }) => {

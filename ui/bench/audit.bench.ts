@@ -1,0 +1,57 @@
+// Audit of 10,000 seeded logins: from the press of the audit toggle to the first paint of the
+// report, and from a press of the largest tab (every login lacks 2FA) to its paint.
+import { test, expect } from "../e2e/fixtures";
+
+const RUNS = 3;
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Clicks, waits for the selector to be in the page, then for the frame that paints it.
+function clickToPaint([button, ready]: [string, string]): Promise<number> {
+  return new Promise((resolve) => {
+    const start = performance.now();
+    const observer = new MutationObserver(() => {
+      if (!document.querySelector(ready)) return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    (document.querySelector(button) as HTMLElement).click();
+  });
+}
+
+test("audit of 10,000 logins to first paint of the report", async ({ app, seed, host }) => {
+  test.setTimeout(600_000);
+  await seed.logins(10_000);
+  const hostOnly: number[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    const start = performance.now();
+    await host.call("audit_vault");
+    hostOnly.push(performance.now() - start);
+  }
+  await app.open();
+  const page = app.page;
+  await expect(page.locator(".item-row").first()).toBeVisible();
+  const toReport: number[] = [];
+  const toLargestTab: number[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    toReport.push(
+      await page.evaluate(clickToPaint, ['button[title="Vault Health & Security Audit"]', ".score-banner"]),
+    );
+    await expect(page.locator(".metric-card", { hasText: "Missing 2FA" }).locator(".metric-count")).toHaveText("10000");
+    toLargestTab.push(
+      await page.evaluate(clickToPaint, [".metrics-grid .metric-card:nth-child(4)", ".findings-list .finding-card"]),
+    );
+    console.log(`run ${i}: report ${toReport.at(-1)!.toFixed(0)} ms, largest tab ${toLargestTab.at(-1)!.toFixed(0)} ms`);
+    await page.getByRole("button", { name: "Vault Items", exact: true }).click();
+    await expect(page.locator(".audit-dashboard")).toHaveCount(0);
+  }
+  const line = (name: string, values: number[]) =>
+    `${name}: median ${median(values).toFixed(0)} ms (runs ${values.map((v) => v.toFixed(0)).join(", ")})`;
+  console.log(line("audit_vault at the host alone", hostOnly));
+  console.log(line("audit toggle to first paint of the report", toReport));
+  console.log(line("Missing 2FA tab (10,000 findings) to paint", toLargestTab));
+});
