@@ -277,6 +277,25 @@ test.describe("the discard question", () => {
   });
 });
 
+test("Edit while another item's detail is still on its way opens nothing, then edits that item", async ({ app, seed, host }) => {
+  await seed.items([alpha, bravo]);
+  await app.open();
+  const page = app.page;
+  await openItem(page, "Alpha Mail");
+  const gate = app.gate("get_item");
+  await row(page, "Bravo Cloud").click();
+  await expect.poll(() => gate.count()).toBe(1);
+  // The pane still shows Alpha Mail, but the selection is Bravo Cloud: no form may mix them.
+  await page.locator(".detail-pane").getByRole("button", { name: "Edit", exact: true }).click();
+  await expect(editor(page)).toHaveCount(0);
+  gate.close();
+  await expect(page.locator(".detail-pane .detail-heading")).toHaveText("Bravo Cloud");
+  await page.locator(".detail-pane").getByRole("button", { name: "Edit", exact: true }).click();
+  await expect(page.locator("#form-title")).toHaveValue("Bravo Cloud");
+  await saveAndWait(page);
+  expect(lastSaved(app)).toMatchObject({ id: await idOf(host, "Bravo Cloud"), title: "Bravo Cloud" });
+});
+
 test("locking drops the open form and its unsaved values without a question", async ({ app, seed }) => {
   await seed.items([alpha, bravo]);
   await app.open();
