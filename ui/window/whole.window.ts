@@ -369,7 +369,12 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
   } finally {
     mkdirSync(SCREENS_DIR, { recursive: true });
     writeFileSync(path.join(SCREENS_DIR, "whole-flow-record.json"), JSON.stringify(record, null, 2) + "\n");
-    // The last window may still be writing its shader cache for a moment after it closed.
-    rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // The last window's helper processes may still write their shader cache for a while after
+    // it closed; what they leave in the temporary folder is not the test's business.
+    try {
+      rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    } catch {
+      // Left behind in the temporary folder.
+    }
   }
 });
