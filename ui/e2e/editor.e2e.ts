@@ -323,6 +323,13 @@ test.describe("saving", () => {
     await page.locator("#form-title").fill("  Zulu Bank  ");
     await page.locator("#form-username").fill("zed");
     await page.locator("#form-password").fill("Zulu-Pass-9!");
+    await expect(page.locator("#form-password")).toHaveAttribute("type", "password");
+    await page.getByRole("button", { name: "Show password" }).click();
+    await expect(page.locator("#form-password")).toHaveAttribute("type", "text");
+    for (const name of ["spellcheck", "autocorrect"]) {
+      await expect(page.locator("#form-password")).toHaveAttribute(name, name === "spellcheck" ? "false" : "off");
+      await expect(page.locator("#form-totp")).toHaveAttribute(name, name === "spellcheck" ? "false" : "off");
+    }
     await page.locator("#form-totp").fill(`  ${SECRET}  `);
     await saveButton(page).click();
     await expect(toast(page)).toHaveText("Item saved.");

@@ -267,3 +267,29 @@ test.describe("every template, every field filled, saved and read back", () => {
     });
   }
 });
+
+test("secret controls are masked with a show toggle and keep the web view's helpers off", async ({ app, seed }) => {
+  await seed.items([bravo]);
+  await app.open();
+  const page = app.page;
+  await startNew(page, "Crypto Wallet");
+  const phrase = page.locator("#field-recovery_phrase");
+  const security = () => phrase.evaluate((el) => getComputedStyle(el).getPropertyValue("-webkit-text-security"));
+  expect(await security()).toBe("disc");
+  const row = editor(page).locator(".form-row", { has: phrase });
+  await row.getByRole("button", { name: "Show password" }).click();
+  expect(await security()).toBe("none");
+  await row.getByRole("button", { name: "Hide password" }).click();
+  expect(await security()).toBe("disc");
+
+  for (const selector of ["#field-recovery_phrase", "#field-passphrase", "#field-wallet_name"]) {
+    const control = page.locator(selector);
+    await expect(control).toHaveAttribute("spellcheck", "false");
+    await expect(control).toHaveAttribute("autocomplete", "off");
+    await expect(control).toHaveAttribute("autocapitalize", "off");
+    await expect(control).toHaveAttribute("autocorrect", "off");
+  }
+  await expect(page.locator("#field-passphrase")).toHaveAttribute("type", "password");
+  await editor(page).locator(".form-row", { has: page.locator("#field-passphrase") }).getByRole("button", { name: "Show password" }).click();
+  await expect(page.locator("#field-passphrase")).toHaveAttribute("type", "text");
+});
