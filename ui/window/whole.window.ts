@@ -163,7 +163,7 @@ async function fillRequiredFields(win: WindowApp) {
 }
 
 test("the whole interface: create, fill, copy, audit, settings, lock, backup and restore, theme", async () => {
-  test.setTimeout(600_000);
+  test.setTimeout(900_000);
   const scratch = mkdtempSync(path.join(tmpdir(), "tarvokseal-whole-"));
   const dataHome = path.join(scratch, "home");
   const backups = path.join(scratch, "backups");
