@@ -139,6 +139,16 @@ async function selectRow(win: WindowApp, title: string) {
   await waitUntil(async () => (await heading(win)) === title, { message: `${title} shown` });
 }
 
+/** A plausible value for a template field, by its key. */
+function sampleValue(id: string): string {
+  const key = id.replace(/^field-/, "");
+  if (key.includes("pin")) return "4831";
+  if (key.includes("iban")) return "DE89 3704 0044 0532 0130 00";
+  if (key.includes("number")) return "4820 1173 5590";
+  if (key.includes("name")) return "Harbor Savings Bank";
+  return "Sample entry";
+}
+
 /** Fills the open editor's required secret fields the way their kinds ask. */
 async function fillRequiredFields(win: WindowApp) {
   const ids = await win.exec<string[]>(
@@ -157,7 +167,7 @@ async function fillRequiredFields(win: WindowApp) {
         id,
       );
     } else {
-      await typeInto(win, `#${id}`, id === "field-iban" ? "DE89370400440532013000" : `value of ${id}`);
+      await typeInto(win, `#${id}`, sampleValue(id));
     }
   }
 }
