@@ -1,5 +1,6 @@
 // Audit of 10,000 seeded logins: from the press of the audit toggle to the first paint of the
-// report, and from a press of the largest tab (every login lacks 2FA) to its paint.
+// report, and from a press of the largest tab (every login lacks 2FA) to its first paint and
+// to the paint with every entry in the page.
 import { test, expect } from "../e2e/fixtures";
 
 const RUNS = 3;
@@ -7,6 +8,20 @@ const RUNS = 3;
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Clicks, waits until `count` elements match the selector, then for the frame that paints them.
+function clickToCount([button, selector, count]: [string, string, number]): Promise<number> {
+  return new Promise((resolve) => {
+    const start = performance.now();
+    const observer = new MutationObserver(() => {
+      if (document.querySelectorAll(selector).length < count) return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    (document.querySelector(button) as HTMLElement).click();
+  });
 }
 
 // Clicks, waits for the selector to be in the page, then for the frame that paints it.
@@ -37,6 +52,7 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
   await expect(page.locator(".item-row").first()).toBeVisible();
   const toReport: number[] = [];
   const toLargestTab: number[] = [];
+  const toAllFindings: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     toReport.push(
       await page.evaluate(clickToPaint, ['button[title="Vault Health & Security Audit"]', ".score-banner"]),
@@ -45,7 +61,13 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
     toLargestTab.push(
       await page.evaluate(clickToPaint, [".metrics-grid .metric-card:nth-child(4)", ".findings-list .finding-card"]),
     );
-    console.log(`run ${i}: report ${toReport.at(-1)!.toFixed(0)} ms, largest tab ${toLargestTab.at(-1)!.toFixed(0)} ms`);
+    await page.locator(".metrics-grid .metric-card:nth-child(1)").click();
+    toAllFindings.push(
+      await page.evaluate(clickToCount, [".metrics-grid .metric-card:nth-child(4)", ".findings-list > li", 10_000]),
+    );
+    console.log(
+      `run ${i}: report ${toReport.at(-1)!.toFixed(0)} ms, largest tab ${toLargestTab.at(-1)!.toFixed(0)} ms, all of it ${toAllFindings.at(-1)!.toFixed(0)} ms`,
+    );
     await page.getByRole("button", { name: "Vault Items", exact: true }).click();
     await expect(page.locator(".audit-dashboard")).toHaveCount(0);
   }
@@ -53,5 +75,6 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
     `${name}: median ${median(values).toFixed(0)} ms (runs ${values.map((v) => v.toFixed(0)).join(", ")})`;
   console.log(line("audit_vault at the host alone", hostOnly));
   console.log(line("audit toggle to first paint of the report", toReport));
-  console.log(line("Missing 2FA tab (10,000 findings) to paint", toLargestTab));
+  console.log(line("Missing 2FA tab (10,000 findings) to paint of its first entries", toLargestTab));
+  console.log(line("Missing 2FA tab to paint with all 10,000 entries in the page", toAllFindings));
 });

@@ -210,3 +210,18 @@ test("a failed first audit leaves only the top bar and a toast; a re-scan waits 
   gate.close();
   await expect(page.locator(".score-grade")).toHaveText("Exceptional");
 });
+
+test("a long list of findings ends with every entry in the page, in the order received", async ({ app, seed }) => {
+  await seed.create();
+  const missing = Array.from({ length: 1_000 }, (_, n) => ({ item_id: `id-${n}`, item_title: `Login ${n + 1}` }));
+  app.answer("audit_vault", { ok: { ...EMPTY_REPORT, overall_score: 40, grade: "Critical Risk", missing_totp: missing } });
+  await app.open();
+  const page = app.page;
+  await openAudit(page);
+  await metric(page, "Missing 2FA").click();
+  await expect(page.locator(".findings-list > li")).toHaveCount(1_000);
+  await expect(page.locator(".findings-list .finding-title").first()).toHaveText("Login 1");
+  await expect(page.locator(".findings-list .finding-title").last()).toHaveText("Login 1000");
+  await metric(page, "Weak Passwords").click();
+  await expect(page.locator(".clean-state")).toHaveText("All passwords meet high-entropy complexity requirements!");
+});
