@@ -1,0 +1,204 @@
+// Figures of the item browser at 10,000 seeded logins, in Chromium:
+// - filtering compute per keystroke (the page's own filter code, on the host's summaries);
+// - keystroke to the next paint while the list narrows;
+// - clearing the search back to every row, to the next paint;
+// - the list_items reply to the first paint of every row.
+// Prints a table and writes build/default/bench/ui-browser.json. Not a test: nothing is asserted
+// beyond the screens being right.
+import { mkdirSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { buildSync } from "esbuild";
+import type { Page } from "@playwright/test";
+import type { ItemSummary } from "../src/lib/api/types";
+import { test, expect } from "../e2e/fixtures";
+import { SOURCE_DIR, UI_DIR } from "../e2e/page-files";
+
+const N = 10_000;
+const QUERY = "harbor cloud storage 000";
+const REPEATS = 3;
+
+interface Stats {
+  n: number;
+  median: number;
+  p95: number;
+  max: number;
+}
+
+function stats(samples: number[]): Stats {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+  const round = (x: number) => Math.round(x * 100) / 100;
+  return { n: sorted.length, median: round(at(0.5)), p95: round(at(0.95)), max: round(sorted[sorted.length - 1]) };
+}
+
+/** The page's filter module, bundled for evaluation in the page (a plain expression, no tag). */
+function filterBundle(): string {
+  const out = buildSync({
+    entryPoints: [path.join(UI_DIR, "src/lib/filter.ts")],
+    bundle: true,
+    write: false,
+    format: "iife",
+    globalName: "__benchFilter",
+    target: "es2022",
+  });
+  return `${out.outputFiles[0].text}; globalThis.__benchFilter = __benchFilter;`;
+}
+
+/** In the page: when the first row, and when `n` rows, have been painted (performance.now()). */
+function paintTimes(n: number): Promise<{ first: number; all: number }> {
+  const afterPaint = () =>
+    new Promise<number>((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(null);
+      }),
+    );
+  return new Promise((resolve) => {
+    let first: Promise<number> | null = null;
+    const check = () => {
+      const count = document.querySelectorAll(".item-row").length;
+      if (count > 0 && first === null) first = afterPaint();
+      if (count >= n && first) {
+        const head = first;
+        void afterPaint().then(async (all) => resolve({ first: await head, all }));
+      } else requestAnimationFrame(check);
+    };
+    check();
+  });
+}
+
+/** Resolves with the time from the next `type` event on the window to the paint after it. */
+function armPaintProbe(page: Page, type: "input" | "click"): Promise<number> {
+  return page.evaluate(
+    (type) =>
+      new Promise<number>((resolve) => {
+        window.addEventListener(
+          type,
+          (event) => {
+            const start = event.timeStamp;
+            // rAF runs before the frame's paint; a task posted from it runs after that paint.
+            requestAnimationFrame(() => {
+              const channel = new MessageChannel();
+              channel.port1.onmessage = () => resolve(performance.now() - start);
+              channel.port2.postMessage(null);
+            });
+          },
+          { capture: true, once: true },
+        );
+      }),
+    type,
+  );
+}
+
+test("item browser at 10,000 logins", async ({ app, seed, host }) => {
+  test.setTimeout(1_200_000);
+  const summaries = await seed.logins(N);
+  expect(summaries).toHaveLength(N);
+  const page = app.page;
+  const rows = page.locator(".item-row");
+  const search = page.getByPlaceholder("Search vault… (Ctrl+K)");
+
+  // list_items reply to first paint, on fresh page loads.
+  const firstPaint: number[] = [];
+  const allPaint: number[] = [];
+  const withTransport: number[] = [];
+  for (let i = 0; i < REPEATS; i++) {
+    const gate = app.gate("list_items");
+    await app.open();
+    await expect.poll(() => gate.count()).toBe(1);
+    // The reply's own task (the harness's delivery, the page's work, the rows) is the first
+    // long task after the release; the time before it is the test channel's transport.
+    await page.evaluate(() => {
+      const w = window as unknown as { __longTasks: number[] };
+      w.__longTasks = [];
+      new PerformanceObserver((list) => list.getEntries().forEach((e) => w.__longTasks.push(e.startTime))).observe({ type: "longtask" });
+    });
+    const painted = page.evaluate(paintTimes, N);
+    const released = await page.evaluate(() => performance.now());
+    gate.close();
+    const times = await painted;
+    const replyTask = await page.evaluate(
+      (after) => (window as unknown as { __longTasks: number[] }).__longTasks.filter((t) => t >= after).sort((a, b) => a - b)[0] ?? after,
+      released,
+    );
+    withTransport.push(times.first - released);
+    firstPaint.push(times.first - replyTask);
+    allPaint.push(times.all - replyTask);
+    console.log(`list_items reply to first paint ${firstPaint.at(-1)!.toFixed(0)} ms, to all rows painted ${allPaint.at(-1)!.toFixed(0)} ms`);
+    await expect(rows).toHaveCount(N);
+  }
+
+  // Filtering compute per keystroke: the same module the page runs, in the same engine.
+  await page.evaluate(filterBundle());
+  const compute = await page.evaluate(
+    ({ items, query }) => {
+      const f = (window as unknown as { __benchFilter: typeof import("../src/lib/filter") }).__benchFilter;
+      const t0 = performance.now();
+      const index = f.buildSearchIndex(items as ItemSummary[]);
+      const indexMs = performance.now() - t0;
+      const perKey: number[] = [];
+      for (let round = 0; round < 20; round++) {
+        for (let k = 1; k <= query.length; k++) {
+          const s = performance.now();
+          f.filterItems(items as ItemSummary[], index, "all", query.slice(0, k));
+          perKey.push(performance.now() - s);
+        }
+        const s = performance.now();
+        f.filterItems(items as ItemSummary[], index, "all", "");
+        perKey.push(performance.now() - s);
+      }
+      return { indexMs, perKey };
+    },
+    { items: summaries, query: QUERY },
+  );
+
+  // Keystroke to next paint while narrowing, and clearing back to all rows.
+  const narrowing: number[] = [];
+  const clearing: number[] = [];
+  const clearingAll: number[] = [];
+  for (let i = 0; i < 2; i++) {
+    await search.click();
+    for (const ch of QUERY) {
+      const probe = armPaintProbe(page, "input");
+      await page.keyboard.type(ch);
+      narrowing.push(await probe);
+    }
+    await expect(rows).toHaveCount(await expectedCount(summaries, QUERY));
+    const clickAt = page.evaluate(
+      () => new Promise<number>((resolve) => window.addEventListener("click", (e) => resolve(e.timeStamp), { capture: true, once: true })),
+    );
+    const probe = armPaintProbe(page, "click");
+    const whole = page.evaluate(paintTimes, N);
+    await page.getByRole("button", { name: "Clear search" }).click();
+    const start = await clickAt;
+    clearing.push(await probe);
+    clearingAll.push((await whole).all - start);
+    await expect(rows).toHaveCount(N);
+  }
+
+  const figures = {
+    items: N,
+    engine: "chromium",
+    listReplyToFirstPaintMs: stats(firstPaint),
+    listReplyToAllRowsPaintMs: stats(allPaint),
+    releaseToFirstPaintWithTestTransportMs: stats(withTransport),
+    searchIndexBuildMs: Math.round(compute.indexMs * 100) / 100,
+    filterComputePerKeystrokeMs: stats(compute.perKey),
+    keystrokeToPaintNarrowingMs: stats(narrowing),
+    clearToNextPaintMs: stats(clearing),
+    clearToAllRowsPaintMs: stats(clearingAll),
+    loadAverage: os.loadavg().map((x) => Math.round(x * 10) / 10),
+  };
+  console.log(JSON.stringify(figures, null, 2));
+  const out = path.join(SOURCE_DIR, "build/default/bench");
+  mkdirSync(out, { recursive: true });
+  writeFileSync(path.join(out, "ui-browser.json"), JSON.stringify(figures, null, 2) + "\n");
+  void host;
+});
+
+async function expectedCount(items: ItemSummary[], query: string): Promise<number> {
+  const q = query.trim().toLowerCase();
+  return items.filter((item) => item.title.toLowerCase().includes(q) || item.subtitle.toLowerCase().includes(q)).length;
+}
