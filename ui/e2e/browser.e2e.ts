@@ -1,8 +1,11 @@
 // The item browser in Chromium against the real host: search and the kind filter, the
 // selection and its detail, replies out of order, hostile stored text and bad input.
+import { mkdirSync } from "node:fs";
+import path from "node:path";
 import type { Page } from "@playwright/test";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
 import { test, expect, type Seed } from "./fixtures";
+import { SOURCE_DIR } from "./page-files";
 
 const login = (title: string, username: string, extra: Partial<ItemInput> = {}): ItemInput =>
   ({ kind: "password", title, username, password: `Pw-${title}-81!`, ...extra }) as ItemInput;
@@ -244,4 +247,27 @@ test.describe("hostile and bad input", () => {
     await expect.poll(() => titles(page)).toEqual(["Bravo"]);
     await expect(heading(page)).toHaveText("Bravo");
   });
+});
+
+// The no-results pane stands only while a detail is missing (its load failed), which the real
+// window cannot be brought to; its screenshots come from here, beside the window tier's.
+test("screenshots of the no-results pane in both themes and sizes", async ({ app, seed }) => {
+  const dir = process.env.VAULT_SCREENS_DIR ?? path.join(SOURCE_DIR, "build/default/screens");
+  mkdirSync(dir, { recursive: true });
+  await seed.items(SAMPLE);
+  app.answer("get_item", { err: { code: "Io", message: "" } });
+  await app.open();
+  const page = app.page;
+  await expect(toast(page)).toHaveText("Failed to load item.");
+  await page.locator(".toast-close").click();
+  await search(page).fill("zanzibar");
+  await expect(page.locator(".empty-headline")).toHaveText('No results for "zanzibar"');
+  for (const size of [{ width: 1040, height: 680 }, { width: 720, height: 480 }]) {
+    await page.setViewportSize(size);
+    for (const theme of ["dark", "light"]) {
+      await page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+      await page.waitForTimeout(400); // the colour transitions settle
+      await page.screenshot({ path: path.join(dir, `empty-no-results-${theme}-${size.width}x${size.height}.png`) });
+    }
+  }
 });
