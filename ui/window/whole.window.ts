@@ -21,6 +21,9 @@ const NEW_PASSWORD = "Whole flow passphrase two";
 const ACK = "I understand that if I lose my master password, my data cannot be recovered by anyone.";
 const TOTP_URI = "otpauth://totp/Northwind:amara.okafor@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Northwind";
 
+// Key derivation runs at the real costs here; a loaded machine may take a while.
+const KDF_WAIT = 90_000;
+
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Starts the program on a given data home (kept after closing), without touching the theme. */
@@ -116,7 +119,7 @@ const toastText = (win: WindowApp) =>
   });
 
 async function expectToast(win: WindowApp, text: string) {
-  await waitUntil(async () => (await toastText(win)) === text, { message: `toast "${text}"`, timeout: 20_000 });
+  await waitUntil(async () => (await toastText(win)) === text, { message: `toast "${text}"`, timeout: KDF_WAIT });
 }
 
 /** Types into an element found by CSS (the editor's fields have ids). */
@@ -195,7 +198,7 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       await win.fill("Confirm master password", FIRST_PASSWORD);
       await win.click("checkbox", ACK);
       await win.click("button", "Create Vault");
-      await win.text("Vault Created Successfully");
+      await win.text("Vault Created Successfully", { timeout: KDF_WAIT });
       await win.click("button", "Export a backup");
       await answerFileDialog("Save Backup", firstBackup);
       await expectToast(win, "Encrypted backup exported.");
@@ -305,7 +308,7 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       const unlock = await win.field("Master password", { timeout: 20_000 });
       await followSystem();
       await unlock.type(NEW_PASSWORD + Keys.Enter);
-      await win.button("Lock", { timeout: 20_000 });
+      await win.button("Lock", { timeout: KDF_WAIT });
       await waitUntil(async () => (await rowTitles(win)).length === 2, { message: "items after unlock" });
 
       // ---- Export a backup from the settings; see the import dialog for it; the sheet.
@@ -321,7 +324,7 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       await win.text("later.tarvok-backup");
       await win.fill("Password for this backup", "not the backup password");
       await win.click("button", "Replace Vault");
-      await win.text("Wrong backup password, or backup file is damaged.");
+      await win.text("Wrong backup password, or backup file is damaged.", { timeout: KDF_WAIT });
       await win.shot("settings-import");
       await win.click("button", "Cancel");
       await win.gone("dialog", "Import Backup");
@@ -367,7 +370,7 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       await answerFileDialog("Open Backup", laterBackup);
       await win.fill("Backup Master Password *", NEW_PASSWORD);
       await win.click("button", "Restore Vault");
-      await win.button("Lock", { timeout: 30_000 });
+      await win.button("Lock", { timeout: KDF_WAIT });
       await waitUntil(async () => (await rowTitles(win)).length === 2, { message: "restored items" });
       expect(await rowTitles(win)).toEqual(titles);
       await selectRow(win, "Northwind Mail");
