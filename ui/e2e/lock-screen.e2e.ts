@@ -126,9 +126,12 @@ test.describe("unlock", () => {
     await expect(lock.unlockButton).toHaveText("Unlocking…");
     await expect(lock.unlockButton).toBeDisabled();
     await expect(lock.unlockPassword).toHaveValue("");
+    await expect.poll(() => gate.count()).toBe(1);
     await lock.unlockPassword.fill("typed while busy");
     await lock.unlockPassword.press("Enter");
     await lock.unlockButton.click({ force: true });
+    // A second request would have reached the shim by the time the page has answered this.
+    await app.page.evaluate(() => window.__TARVOKSEAL__!.invoke("vault_status", {}));
     expect(gate.count()).toBe(1);
     gate.close();
     await expect(lock.lockButton).toBeVisible();

@@ -12,6 +12,7 @@ export default defineConfig({
   testDir: ".",
   testMatch: "**/*.window.ts",
   outputDir: path.join(process.env.WINDOW_RUN_DIR, "results"),
+  globalSetup: "./global-setup.ts",
   workers: 1,
   retries: 0,
   timeout: 120_000,
