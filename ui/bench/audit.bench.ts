@@ -68,7 +68,8 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
     console.log(
       `run ${i}: report ${toReport.at(-1)!.toFixed(0)} ms, largest tab ${toLargestTab.at(-1)!.toFixed(0)} ms, all of it ${toAllFindings.at(-1)!.toFixed(0)} ms`,
     );
-    await page.getByRole("button", { name: "Vault Items", exact: true }).click();
+    // A CSS locator: role queries over 20,000 elements take the tool minutes.
+    await page.locator('button[title="Vault Health & Security Audit"]').click();
     await expect(page.locator(".audit-dashboard")).toHaveCount(0);
   }
   const line = (name: string, values: number[]) =>
