@@ -7,6 +7,7 @@ import {
   addCustomField,
   customFieldDialog,
   discardDialog,
+  editItem,
   editor,
   fieldControl,
   lastSaved,
@@ -87,6 +88,7 @@ test("a required choice left on Select option… stops the save", async ({ app, 
 });
 
 test("Add Custom Field: the key from the label, a dirty form, and the dialog's memory", async ({ app, seed }) => {
+  test.slow(); // several trips through the dialog
   await seed.items([bravo]);
   await app.open();
   const page = app.page;
@@ -150,23 +152,23 @@ test("a label whose key the secret already has, or notes, is refused and nothing
 });
 
 test("at 30 fields Add Custom Field goes; removing one brings it back; the 30 are saved", async ({ app, seed, host }) => {
-  test.slow(); // 27 trips through the dialog
-  await seed.items([bravo]);
+  const extras = Array.from({ length: 29 }, (_, i) => ({ key: `extra_${i + 1}`, label: `Extra ${i + 1}`, kind: "text" as const, value: `v${i + 1}` }));
+  await seed.items([bravo, { kind: "secret", title: "Many Fields", template: "blank", fields: extras }]);
   await app.open();
   const page = app.page;
-  await startNew(page, "Wi-Fi Network");
-  for (let n = 1; n <= 26; n++) await addCustomField(page, `Extra ${n}`);
+  await editItem(page, "Many Fields");
+  await expect(fieldLabels(page)).toHaveCount(29);
+  await addCustomField(page, "Extra 30");
   await expect(fieldLabels(page)).toHaveCount(30);
   await expect(editor(page).getByRole("button", { name: "Add Custom Field" })).toHaveCount(0);
   await editor(page).locator(".field-label-bar").last().getByRole("button", { name: "Remove" }).click();
   await expect(editor(page).getByRole("button", { name: "Add Custom Field" })).toBeVisible();
-  await addCustomField(page, "Extra 26");
-  await page.locator("#form-title").fill("Thirty");
-  await fieldControl(page, "Network Name (SSID)").fill("net");
+  await addCustomField(page, "Extra 30");
   await saveAndWait(page);
   const saved = lastSaved(app);
-  expect(saved.kind === "secret" && saved.fields.length).toBe(30);
-  expect(await host.call("list_items")).toHaveLength(2);
+  expect(saved.kind === "secret" && saved.fields.map((field) => field.key)).toStrictEqual([...extras.map((field) => field.key), "extra_30"]);
+  const id = (await host.call<{ id: string; title: string }[]>("list_items")).find((item) => item.title === "Many Fields")!.id;
+  expect((await host.call<ItemDetail & { kind: "secret" }>("get_item", { id })).fields).toHaveLength(30);
 });
 
 test("Custom Secret opens with no fields and saves with none", async ({ app, seed, host }) => {
