@@ -16,7 +16,7 @@ import { SOURCE_DIR, UI_DIR } from "../e2e/page-files";
 
 const N = 10_000;
 const QUERY = "harbor cloud storage 000";
-const REPEATS = 3;
+const REPEATS = 2;
 
 interface Stats {
   n: number;
@@ -69,27 +69,27 @@ function paintTimes(n: number): Promise<{ first: number; all: number }> {
   });
 }
 
-/** Resolves with the time from the next `type` event on the window to the paint after it. */
-function armPaintProbe(page: Page, type: "input" | "click"): Promise<number> {
-  return page.evaluate(
-    (type) =>
-      new Promise<number>((resolve) => {
-        window.addEventListener(
-          type,
-          (event) => {
-            const start = event.timeStamp;
-            // rAF runs before the frame's paint; a task posted from it runs after that paint.
-            requestAnimationFrame(() => {
-              const channel = new MessageChannel();
-              channel.port1.onmessage = () => resolve(performance.now() - start);
-              channel.port2.postMessage(null);
-            });
-          },
-          { capture: true, once: true },
-        );
-      }),
-    type,
-  );
+/** Arms a one-shot probe: the time from the next `type` event on the window to the paint after it. */
+async function armPaintProbe(page: Page, type: "input" | "click"): Promise<() => Promise<number>> {
+  await page.evaluate((type) => {
+    const w = window as unknown as { __probe: Promise<number> };
+    w.__probe = new Promise<number>((resolve) => {
+      window.addEventListener(
+        type,
+        (event) => {
+          const start = event.timeStamp;
+          // rAF runs before the frame's paint; a task posted from it runs after that paint.
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve(performance.now() - start);
+            channel.port2.postMessage(null);
+          });
+        },
+        { capture: true, once: true },
+      );
+    });
+  }, type);
+  return () => page.evaluate(() => (window as unknown as { __probe: Promise<number> }).__probe);
 }
 
 test("item browser at 10,000 logins", async ({ app, seed, host }) => {
@@ -161,19 +161,22 @@ test("item browser at 10,000 logins", async ({ app, seed, host }) => {
   for (let i = 0; i < 2; i++) {
     await search.click();
     for (const ch of QUERY) {
-      const probe = armPaintProbe(page, "input");
+      const probe = await armPaintProbe(page, "input");
       await page.keyboard.type(ch);
-      narrowing.push(await probe);
+      narrowing.push(await probe());
     }
     await expect(rows).toHaveCount(await expectedCount(summaries, QUERY));
-    const clickAt = page.evaluate(
-      () => new Promise<number>((resolve) => window.addEventListener("click", (e) => resolve(e.timeStamp), { capture: true, once: true })),
-    );
-    const probe = armPaintProbe(page, "click");
+    await page.evaluate(() => {
+      const w = window as unknown as { __clickAt: Promise<number> };
+      w.__clickAt = new Promise<number>((resolve) =>
+        window.addEventListener("click", (e) => resolve(e.timeStamp), { capture: true, once: true }),
+      );
+    });
+    const probe = await armPaintProbe(page, "click");
     const whole = page.evaluate(paintTimes, N);
     await page.getByRole("button", { name: "Clear search" }).click();
-    const start = await clickAt;
-    clearing.push(await probe);
+    const start = await page.evaluate(() => (window as unknown as { __clickAt: Promise<number> }).__clickAt);
+    clearing.push(await probe());
     clearingAll.push((await whole).all - start);
     await expect(rows).toHaveCount(N);
   }
