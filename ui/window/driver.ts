@@ -2,6 +2,7 @@
 // automation mode) started by WebKitWebDriver with a fresh data folder, and the helpers the
 // window tests use: find, click, type, run a script in the page, resize, theme, screenshots.
 // Runs under tests/platform_linux/with_display.sh (Xvfb + a private D-Bus), one window at a time.
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -189,6 +190,56 @@ export class WindowApp {
   }
 }
 
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Answers the program's native open or save dialog by typing the path into it (xdotool). */
+export async function answerFileDialog(title: string, file: string): Promise<void> {
+  const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
+  const id = await waitUntil(
+    async () => {
+      try {
+        return xdo("search", "--onlyvisible", "--name", `^${title}$`).split("\n")[0];
+      } catch {
+        return "";
+      }
+    },
+    { timeout: 20_000, message: `the "${title}" dialog` },
+  );
+  // The chooser takes no answer before it has loaded its folder.
+  await sleep(1200);
+  xdo("windowfocus", id);
+  await sleep(300);
+  xdo("key", "ctrl+l");
+  await sleep(200);
+  xdo("type", "--delay", "15", file);
+  await sleep(300);
+  xdo("key", "Return");
+}
+
+// The program started on `dataHome` (its folder is in its arguments), by process id.
+function programPids(dataHome: string): number[] {
+  try {
+    return execFileSync("pgrep", ["-f", "--", `--data-home ${dataHome}`], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean)
+      .map(Number);
+  } catch {
+    return [];
+  }
+}
+
+async function programGone(dataHome: string): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (programPids(dataHome).length > 0) {
+    if (Date.now() > deadline) {
+      for (const pid of programPids(dataHome)) process.kill(pid, "SIGKILL");
+      await sleep(500);
+      return;
+    }
+    await sleep(100);
+  }
+}
+
 /** Starts the driver and the program with a fresh data home; `close` ends both. */
 export async function launch(): Promise<{ app: WindowApp; close: () => Promise<void> }> {
   const dataHome = mkdtempSync(path.join(tmpdir(), "tarvokseal-window-"));
@@ -217,7 +268,9 @@ export async function launch(): Promise<{ app: WindowApp; close: () => Promise<v
         await session.delete();
       } finally {
         await driver.stop();
-        rmSync(dataHome, { recursive: true, force: true });
+        // The next window may start only once this one is gone: the program is one instance.
+        await programGone(dataHome);
+        rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
       }
     },
   };

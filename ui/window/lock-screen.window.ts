@@ -1,8 +1,11 @@
 // The lock screen in the real window with the real back end: create, lock, a wrong and a right
-// password, and the screen's pictures in both themes and both sizes.
-import { existsSync } from "node:fs";
+// password, a restore through the native file dialog, and the screen's pictures in both themes
+// and both sizes.
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
-import { test, expect, Keys } from "./driver";
+import { makeBackup } from "../e2e/lock-steps";
+import { answerFileDialog, test, expect, Keys } from "./driver";
 
 const PASSWORD = "Window test passphrase 1";
 const ACK = "I understand that if I lose my master password, my data cannot be recovered by anyone.";
@@ -38,4 +41,32 @@ test("create a vault, lock it, unlock it", async ({ win }) => {
   await win.button("Lock");
   await win.gone("field", "Master password");
   expect(path.basename(win.dataDir)).toBe("com.tarvokseal.vault");
+});
+
+test("restore from a backup through the native file dialog", async ({ win }) => {
+  const folder = mkdtempSync(path.join(tmpdir(), "tarvokseal-window-backup-"));
+  try {
+    const backup = await makeBackup(folder, "window backup password", ["Restored in the window"]);
+    await win.click("button", "Restore from .tarvok-backup");
+    await answerFileDialog("Open Backup", backup);
+    await win.field("Backup Master Password *");
+    await win.shot("lock-restore");
+
+    await win.fill("Backup Master Password *", "not the backup password");
+    await win.click("button", "Restore Vault");
+    const banner = await win.waitFor(".restore-dialog-form .error-banner");
+    expect(await banner.text()).toBe("Wrong password, or the backup is corrupted.");
+    await win.shot("lock-restore-error");
+
+    // The back end forgot the file at the first attempt: choose it again.
+    await win.click("button", "Cancel");
+    await win.click("button", "Restore from .tarvok-backup");
+    await answerFileDialog("Open Backup", backup);
+    await win.fill("Backup Master Password *", "window backup password");
+    await win.click("button", "Restore Vault");
+    await win.button("Lock");
+    await win.text("Restored in the window");
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

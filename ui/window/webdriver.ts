@@ -70,7 +70,12 @@ export class Driver {
   static async start(binary = process.env.WEBKIT_WEBDRIVER ?? "WebKitWebDriver"): Promise<Driver> {
     const port = await freePort();
     let output = "";
-    const child = spawn(binary, [`--port=${port}`, "--host=127.0.0.1"], { stdio: ["ignore", "pipe", "pipe"] });
+    // The program's web processes would otherwise still be writing a shader cache into the
+    // test's folder while it is removed.
+    const child = spawn(binary, [`--port=${port}`, "--host=127.0.0.1"], {
+      stdio: ["ignore", "pipe", "pipe"],
+      env: { ...process.env, MESA_SHADER_CACHE_DISABLE: "true" },
+    });
     child.stdout?.on("data", (chunk) => (output += chunk));
     child.stderr?.on("data", (chunk) => (output += chunk));
     const base = `http://127.0.0.1:${port}`;
