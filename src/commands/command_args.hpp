@@ -28,6 +28,7 @@ class CommandArgs {
   CommandArgs(std::string_view command, std::string_view args_json);
 
   [[nodiscard]] std::string_view command() const noexcept { return command_; }
+  [[nodiscard]] bool is_object() const noexcept { return document_ && document_->IsObject(); }
   // The value under `key`, or the channel's failure (raw bytes, not an object, repeated
   // member names, missing key).
   [[nodiscard]] ArgResult<const core::JsonValue*> member(std::string_view key) const;

@@ -51,6 +51,10 @@ std::string missing_state_sentence(std::string_view command) {
   return "The application state is not available yet for command \"" + std::string(command) + "\".";
 }
 
+std::string arguments_not_object_sentence(std::string_view command) {
+  return "Invalid arguments for command " + std::string(command) + ": expected an object.";
+}
+
 std::string argument_failure_sentence(std::string_view key, std::string_view command, std::string_view reason) {
   return "Invalid argument \"" + std::string(key) + "\" for command \"" + std::string(command) +
          "\": " + std::string(reason) + ".";

@@ -40,6 +40,8 @@ void send_reply(const platform::CommandReply& reply, CommandOutcome outcome);
 // The channel's sentences.
 [[nodiscard]] std::string command_not_found_sentence(std::string_view command);
 [[nodiscard]] std::string missing_state_sentence(std::string_view command);
+// The window's refusal of arguments that are not a JSON object (the page's bridge says the same).
+[[nodiscard]] std::string arguments_not_object_sentence(std::string_view command);
 [[nodiscard]] std::string argument_failure_sentence(std::string_view key, std::string_view command,
                                                     std::string_view reason);
 

@@ -210,32 +210,54 @@ const CommandEntry* find_command(std::string_view name) {
 
 const std::array<std::string_view, COMMAND_COUNT> COMMAND_NAMES = names_of(COMMANDS);
 
+namespace {
+
+// The task of a matched command: reads its arguments, runs its body, sends the one reply.
+void start_task(AppHandle& app, Runner run, std::shared_ptr<const CommandArgs> args, platform::CommandReply reply) {
+  app.pools().spawn_task([&app, run, args = std::move(args), reply = std::move(reply)] {
+    CommandOutcome outcome;
+    try {
+      outcome = run(*args, app);
+    } catch (const std::exception& e) {
+      // Only allocation failure can get here; the request still gets its one reply.
+      outcome = channel_failure(std::string("The command \"") + std::string(args->command()) + "\" failed: " + e.what() + ".");
+    } catch (...) {
+      outcome = channel_failure(std::string("The command \"") + std::string(args->command()) + "\" failed.");
+    }
+    send_reply(reply, std::move(outcome));
+  });
+}
+
+// The arguments, parsed once; the bridge's text may hold a password, so it is wiped here and
+// only the parsed copy, which wipes itself, goes on.
+std::shared_ptr<const CommandArgs> parse_args(std::string_view command, std::string& args_json) {
+  auto args = std::make_shared<const CommandArgs>(command, args_json);
+  crypto::secure_wipe(args_json.data(), args_json.size());
+  return args;
+}
+
+}  // namespace
+
 bool dispatch_command(AppHandle& app, CommandRequest request) {
   const CommandEntry* entry = find_command(request.command);
   if (entry == nullptr) return false;
-  app.pools().spawn_task([&app, run = entry->run, request = std::make_shared<CommandRequest>(std::move(request))] {
-    CommandOutcome outcome;
-    try {
-      const CommandArgs args(request->command, request->args_json);
-      // The bridge's text may hold a password; the parsed copy wipes itself, this one is wiped here.
-      crypto::secure_wipe(request->args_json.data(), request->args_json.size());
-      outcome = run(args, app);
-    } catch (const std::exception& e) {
-      // Only allocation failure can get here; the request still gets its one reply.
-      outcome = channel_failure(std::string("The command \"") + request->command + "\" failed: " + e.what() + ".");
-    } catch (...) {
-      outcome = channel_failure(std::string("The command \"") + request->command + "\" failed.");
-    }
-    send_reply(request->reply, std::move(outcome));
-  });
+  start_task(app, entry->run, parse_args(request.command, request.args_json), std::move(request.reply));
   return true;
 }
 
-platform::CommandHandler make_command_handler(AppHandle& app) {
-  return [&app](std::string command, std::string args_json, platform::CommandReply reply) {
-    std::string name = command;
-    if (dispatch_command(app, CommandRequest{std::move(command), std::move(args_json), reply})) return;
-    send_reply(reply, channel_failure(command_not_found_sentence(name)));
+platform::CommandHandler make_command_handler(AppHandle& app, ArgumentsForm form) {
+  return [&app, form](std::string command, std::string args_json, platform::CommandReply reply) {
+    auto args = parse_args(command, args_json);
+    if (form == ArgumentsForm::ObjectOnly && !args->is_object()) {
+      send_reply(reply, channel_failure(arguments_not_object_sentence(command)));
+      return;
+    }
+    const CommandEntry* entry = find_command(command);
+    if (entry == nullptr) {
+      send_reply(reply, channel_failure(command_not_found_sentence(command)));
+      return;
+    }
+    start_task(app, entry->run, std::move(args), std::move(reply));
   };
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,19 @@ struct CommandRequest {
 // reply sent) otherwise.
 [[nodiscard]] bool dispatch_command(AppHandle& app, CommandRequest request);
 
-// The handler the window shell calls: dispatches, and answers an unknown name itself with the
-// channel's "not found" failure. `app` must outlive every task it starts.
-[[nodiscard]] platform::CommandHandler make_command_handler(AppHandle& app);
+// What a handler does with arguments that are not a JSON object.
+enum class ArgumentsForm : std::uint8_t {
+  // The window's page: refused before the name is looked up, with "Invalid arguments for
+  // command X: expected an object."
+  ObjectOnly,
+  // As delivered (the headless host): each argument reader says what is wrong.
+  AsDelivered,
+};
+
+// The handler the shell calls: parses the arguments (the one parse; the text is wiped at
+// once), dispatches, and answers an unknown name itself with the channel's "not found"
+// failure. `app` must outlive every task it starts.
+[[nodiscard]] platform::CommandHandler make_command_handler(AppHandle& app,
+                                                            ArgumentsForm form = ArgumentsForm::AsDelivered);
 
 }  // namespace vault::commands

@@ -11,6 +11,7 @@
 
 #include "commands/vault_edit.hpp"
 #include "core/item_id.hpp"
+#include "core/item_model.hpp"
 #include "core/item_views.hpp"
 #include "core/json.hpp"
 #include "core/templates.hpp"
@@ -50,32 +51,25 @@ core::Result<TouchedItem> touched_item(AppState& state, AppHandle& app, const co
   return TouchedItem{*session, *item};
 }
 
-std::string_view text_or_empty(const std::optional<core::SecretString>& text) {
-  return text ? text->view() : std::string_view();
+// The value copy_field puts on the clipboard, or nothing for a name the item does not have: a
+// member named so (an absent one reads as empty), else the kind's lookup (a secret's fields).
+template <typename Content>
+std::optional<std::string_view> copyable_member(const Content& content, std::string_view name) {
+  const auto members = core::members_of<Content>();
+  for (const auto& member : members) {
+    if (!member.copyable || member.name != name) continue;
+    const core::SecretString* text = member.text(content);
+    return text ? text->view() : std::string_view();
+  }
+  for (const auto& member : members) {
+    if (member.lookup == nullptr) continue;
+    if (const core::SecretString* text = member.lookup(content, name)) return text->view();
+  }
+  return std::nullopt;
 }
 
-// The value copy_field puts on the clipboard, or nothing for a name the item does not have.
 std::optional<std::string_view> copyable_value(const core::ItemData& data, std::string_view name) {
-  if (const auto* login = std::get_if<core::Password>(&data)) {
-    if (name == "username") return login->username.view();
-    if (name == "password") return login->password.view();
-    if (name == "url") return text_or_empty(login->url);
-    if (name == "notes") return text_or_empty(login->notes);
-    return std::nullopt;
-  }
-  if (const auto* contact = std::get_if<core::Contact>(&data)) {
-    if (name == "name") return contact->name.view();
-    if (name == "email") return text_or_empty(contact->email);
-    if (name == "phone") return text_or_empty(contact->phone);
-    if (name == "company") return text_or_empty(contact->company);
-    if (name == "notes") return text_or_empty(contact->notes);
-    return std::nullopt;
-  }
-  const auto& secret = std::get<core::Secret>(data);
-  // The notes come first, so a custom field keyed "notes" is never the one copied.
-  if (name == "notes") return text_or_empty(secret.notes);
-  if (const core::Field* field = find_field(secret.fields, name)) return field->value.view();
-  return std::nullopt;
+  return std::visit([name](const auto& content) { return copyable_member(content, name); }, data);
 }
 
 core::Result<std::string_view> revealed_value(const core::ItemData& data, std::string_view name) {
@@ -90,14 +84,15 @@ core::Result<std::string_view> revealed_value(const core::ItemData& data, std::s
   return field->value.view();
 }
 
-// The sort key of a title: its full Unicode lower case. ASCII text, the common case, maps
-// letter by letter exactly as the full mapping does, without a round trip through ICU.
-std::string title_key(std::string_view title) {
+// The sort key of a title: its full Unicode lower case, in a wiping string. ASCII text, the
+// common case, maps letter by letter exactly as the full mapping does, without a round trip
+// through ICU.
+core::SecretString title_key(std::string_view title) {
   const bool ascii = std::all_of(title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return core::unicode_lowercase(title);
-  std::string key(title);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (!ascii) return core::unicode_lowercase_secret(title);
+  core::SecretString key(title);
+  for (char* c = key.data(); c != key.data() + key.size(); ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
   }
   return key;
 }
@@ -106,7 +101,7 @@ std::string title_key(std::string_view title) {
 
 bool compare_titles(std::string_view a, std::string_view b) {
   // std::string compares as unsigned bytes (char_traits<char>::compare uses memcmp order).
-  return title_key(a) < title_key(b);
+  return title_key(a).view() < title_key(b).view();
 }
 
 const core::Field* find_field(std::span<const core::Field> fields, std::string_view key) {
@@ -135,12 +130,12 @@ core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
   summaries.reserve(items.size());
   for (const core::Item& item : items) summaries.push_back(core::item_summary(item));
   // Each title is lower-cased once, not once per comparison.
-  std::vector<std::string> keys;
+  std::vector<core::SecretString> keys;
   keys.reserve(summaries.size());
-  for (const core::ItemSummary& summary : summaries) keys.push_back(title_key(summary.title));
+  for (const core::ItemSummary& summary : summaries) keys.push_back(title_key(summary.title.view()));
   std::vector<std::size_t> order(summaries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a].view() < keys[b].view(); });
 
   core::JsonWriter writer(summaries.size() * 160 + 2);
   writer.start_array();
@@ -153,7 +148,9 @@ core::Result<JsonReply> get_item(AppState& state, AppHandle& app, const core::Se
   std::lock_guard lock(state.session.mutex);
   auto item = touched_item(state, app, id);
   if (!item) return tl::unexpected(std::move(item.error()));
-  return JsonReply(core::item_detail_to_json(core::item_detail(*item->item)));
+  core::JsonWriter writer;
+  core::item_detail_to_json(*item->item, writer);
+  return json_reply(writer);
 }
 
 core::Result<JsonReply> list_templates() { return JsonReply(core::encode_templates()); }

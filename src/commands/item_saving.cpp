@@ -6,14 +6,12 @@
 #include <variant>
 #include <vector>
 
-#include "commands/item_commands.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/item_id.hpp"
 #include "core/item_views.hpp"
 #include "core/json.hpp"
-#include "core/unicode.hpp"
 #include "core/validation.hpp"
-#include "tools/otpauth_uri.hpp"
+#include "tools/item_merge.hpp"
 
 namespace vault::commands {
 
@@ -21,10 +19,6 @@ namespace {
 
 tl::unexpected<core::AppError> invalid(std::string message) {
   return core::fail(core::ErrorCode::Invalid, std::move(message));
-}
-
-core::SecretString trimmed(const core::SecretString& text) {
-  return core::SecretString(core::trim_whitespace(text.view()));
 }
 
 // What the change is built against: the stored item (absent for a new one) and its place.
@@ -45,66 +39,6 @@ core::Result<Target> find_target(const core::Payload& payload, const std::option
   return Target{index, &stored};
 }
 
-core::Result<core::ItemData> build_login(core::PasswordInput input, const core::Item* stored) {
-  const core::Password* old = stored ? &std::get<core::Password>(stored->data) : nullptr;
-  core::Password login;
-  if (old == nullptr) {
-    if (!input.password) return invalid("Password is required on create.");
-    login.password = std::move(*input.password);
-  } else if (!input.password || input.password->empty()) {
-    login.password = old->password;
-  } else {
-    login.password = std::move(*input.password);
-  }
-
-  if (old != nullptr && input.remove_totp.value_or(false)) {
-    // Removing wins: the URI is not read at all.
-  } else if (auto uri = non_blank(std::move(input.totp_uri))) {
-    auto config = tools::parse_totp_input(uri->view());
-    if (!config) return tl::unexpected(std::move(config.error()));
-    login.totp = std::move(*config);
-  } else if (old != nullptr) {
-    login.totp = old->totp;
-  }
-
-  login.title = trimmed(input.title);
-  login.username = std::move(input.username);
-  login.url = std::move(input.url);
-  login.notes = std::move(input.notes);
-  return core::ItemData(std::move(login));
-}
-
-core::ItemData build_contact(core::ContactInput input) {
-  core::Contact contact;
-  contact.name = trimmed(input.name);
-  contact.email = std::move(input.email);
-  contact.phone = std::move(input.phone);
-  contact.company = std::move(input.company);
-  contact.notes = std::move(input.notes);
-  return core::ItemData(std::move(contact));
-}
-
-core::ItemData build_secret(core::SecretInput input, const core::Item* stored) {
-  const core::Secret* old = stored ? &std::get<core::Secret>(stored->data) : nullptr;
-  core::Secret secret;
-  secret.title = trimmed(input.title);
-  secret.template_kind = input.template_kind;
-  secret.notes = std::move(input.notes);
-  secret.fields.reserve(input.fields.size());
-  for (core::FieldInput& sent : input.fields) {
-    core::Field field{std::move(sent.key), std::move(sent.label), sent.kind, core::SecretString()};
-    if (sent.value && (old == nullptr || !sent.value->empty())) {
-      field.value = std::move(*sent.value);
-    } else if (old != nullptr && core::is_secret_field_kind(field.kind)) {
-      // A secret value the user did not retype keeps what the first stored field of that key
-      // held, whatever that field's kind.
-      if (const core::Field* kept = find_field(old->fields, field.key.view())) field.value = kept->value;
-    }
-    secret.fields.push_back(std::move(field));
-  }
-  return core::ItemData(std::move(secret));
-}
-
 core::ItemKind input_kind(const core::ItemInput& input) noexcept { return static_cast<core::ItemKind>(input.index()); }
 
 const std::optional<std::string>& input_id(const core::ItemInput& input) noexcept {
@@ -113,20 +47,8 @@ const std::optional<std::string>& input_id(const core::ItemInput& input) noexcep
 
 }  // namespace
 
-std::optional<core::SecretString> non_blank(std::optional<core::SecretString> text) {
-  if (!text || core::trim_whitespace(text->view()).empty()) return std::nullopt;
-  return text;
-}
-
 core::Result<core::Item> build_item(core::ItemInput input, const core::Item* stored, std::int64_t now_ms) {
-  core::Result<core::ItemData> data = [&]() -> core::Result<core::ItemData> {
-    switch (input_kind(input)) {
-      case core::ItemKind::Password: return build_login(std::move(std::get<core::PasswordInput>(input)), stored);
-      case core::ItemKind::Contact: return build_contact(std::move(std::get<core::ContactInput>(input)));
-      case core::ItemKind::Secret: break;
-    }
-    return build_secret(std::move(std::get<core::SecretInput>(input)), stored);
-  }();
+  auto data = tools::merge_item(std::move(input), stored ? &stored->data : nullptr);
   if (!data) return tl::unexpected(std::move(data.error()));
   core::Item item{stored ? stored->id : core::new_item_id(), stored ? stored->created : now_ms, now_ms,
                   std::move(*data)};
@@ -142,10 +64,6 @@ core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInp
   auto now = wall_clock_ms(state);
   if (!now) return tl::unexpected(std::move(now.error()));
 
-  // A new login's password is checked before anything else about it.
-  if (const auto* login = std::get_if<core::PasswordInput>(&input); login && !login->id && !login->password) {
-    return invalid("Password is required on create.");
-  }
   auto target = find_target(live.payload, input_id(input), input_kind(input));
   if (!target) return tl::unexpected(std::move(target.error()));
   const core::Item* stored = target->stored;

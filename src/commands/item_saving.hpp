@@ -1,5 +1,6 @@
-// item_saving.hpp — save_item: a new item or a change to one, built from the interface's
-// input, validated, sealed into the vault file and only then put in the session. Runs on a
+// item_saving.hpp — save_item: a new item or a change to one, merged from the interface's
+// input (tools/item_merge), validated, sealed into the vault file and only then put in the
+// session. Runs on a
 // worker task and holds the session lock from the session check to the reply.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "core/item.hpp"
 #include "core/item_input.hpp"
 #include "core/secret_string.hpp"
+#include "tools/item_merge.hpp"
 
 namespace vault::commands {
 
@@ -20,10 +22,10 @@ namespace vault::commands {
 [[nodiscard]] core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInput item);
 
 // The item that `input` makes against `stored` (null for a new one, which gets a new id),
-// validated; nothing is saved. save_item and the test host's seeding build items with it.
+// merged and validated; nothing is saved. save_item and the test host's seeding build items
+// with it.
 [[nodiscard]] core::Result<core::Item> build_item(core::ItemInput input, const core::Item* stored, std::int64_t now_ms);
 
-// The text itself (untrimmed) when it is present and not empty after trimming.
-[[nodiscard]] std::optional<core::SecretString> non_blank(std::optional<core::SecretString> text);
+using tools::non_blank;
 
 }  // namespace vault::commands

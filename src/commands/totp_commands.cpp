@@ -50,7 +50,9 @@ core::Result<JsonReply> replace_totp(AppState& state, core::Session& live, const
   std::get<core::Password>(changed.data).totp = std::move(totp);
   changed.updated = *now;
   if (auto valid = core::validate_item(changed); !valid) return tl::unexpected(std::move(valid.error()));
-  JsonReply detail(core::item_detail_to_json(core::item_detail(changed)));
+  core::JsonWriter writer;
+  core::item_detail_to_json(changed, writer);
+  JsonReply detail = json_reply(writer);
 
   auto committed = commit_item(state, live, *index, std::move(changed));
   if (!committed) return tl::unexpected(std::move(committed.error()));

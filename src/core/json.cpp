@@ -141,42 +141,69 @@ std::string_view json_string_view(const JsonValue& value) noexcept {
 std::string missing_member(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 std::string duplicate_member(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
-namespace {
 std::string wrong_type(std::string_view key, std::string_view expected, const JsonValue& value) {
   return "invalid type for `" + std::string(key) + "`: " + json_type_name(value) + ", expected " +
          std::string(expected);
 }
-}  // namespace
 
-JsonResult<JsonObject> JsonObject::open(const JsonValue& value) {
-  if (!value.IsObject()) return json_fail("invalid type: " + json_type_name(value) + ", expected an object");
-  const auto count = value.MemberCount();
-  if (count <= 16) {
-    for (auto a = value.MemberBegin(); a != value.MemberEnd(); ++a) {
-      for (auto b = value.MemberBegin(); b != a; ++b) {
-        if (json_string_view(a->name) == json_string_view(b->name)) {
-          return json_fail(duplicate_member(json_string_view(a->name)));
-        }
-      }
-    }
-  } else {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(count);
-    for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m) {
-      if (!seen.insert(json_string_view(m->name)).second) {
-        return json_fail(duplicate_member(json_string_view(m->name)));
-      }
-    }
+std::string unknown_variant(std::string_view value, std::span<const std::string_view> accepted) {
+  std::string reason = "unknown variant `" + std::string(value) + "`, expected one of ";
+  for (std::size_t i = 0; i < accepted.size(); ++i) {
+    if (i > 0) reason += ", ";
+    reason += '`';
+    reason += accepted[i];
+    reason += '`';
   }
-  return JsonObject(value);
+  return reason;
 }
 
-const JsonValue* JsonObject::find(std::string_view key) const {
-  for (auto m = value_->MemberBegin(); m != value_->MemberEnd(); ++m) {
+std::string not_an_object(const JsonValue& value) {
+  return "invalid type: " + json_type_name(value) + ", expected an object";
+}
+
+namespace {
+constexpr std::size_t SCANNED_NAMES_MAX = 16;
+}  // namespace
+
+RepeatedNames::RepeatedNames(std::size_t expected_count) : hashed_(expected_count > SCANNED_NAMES_MAX) {
+  if (hashed_) {
+    many_.reserve(expected_count);
+  } else {
+    few_.reserve(expected_count);
+  }
+}
+
+bool RepeatedNames::seen_before(std::string_view name) {
+  if (hashed_) return !many_.insert(name).second;
+  for (std::string_view earlier : few_) {
+    if (earlier == name) return true;
+  }
+  few_.push_back(name);
+  return false;
+}
+
+JsonResult<void> check_unique_names(const JsonValue& object) {
+  RepeatedNames names(object.MemberCount());
+  for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
+    if (names.seen_before(json_string_view(m->name))) return json_fail(duplicate_member(json_string_view(m->name)));
+  }
+  return {};
+}
+
+const JsonValue* find_member(const JsonValue& object, std::string_view key) {
+  for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
     if (json_string_view(m->name) == key) return &m->value;
   }
   return nullptr;
 }
+
+JsonResult<JsonObject> JsonObject::open(const JsonValue& value) {
+  if (!value.IsObject()) return json_fail(not_an_object(value));
+  if (auto unique = check_unique_names(value); !unique) return json_fail(std::move(unique.error()));
+  return JsonObject(value);
+}
+
+const JsonValue* JsonObject::find(std::string_view key) const { return find_member(*value_, key); }
 
 JsonResult<SecretString> json_secret(const JsonValue& value, std::string_view key) {
   if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -82,6 +84,31 @@ class JsonObject {
 
 [[nodiscard]] std::string missing_member(std::string_view key);
 [[nodiscard]] std::string duplicate_member(std::string_view key);
+// "invalid type for `key`: <what value is>, expected <expected>"
+[[nodiscard]] std::string wrong_type(std::string_view key, std::string_view expected, const JsonValue& value);
+// "unknown variant `value`, expected one of `a`, `b`, ..."
+[[nodiscard]] std::string unknown_variant(std::string_view value, std::span<const std::string_view> accepted);
+// "invalid type: <what value is>, expected an object"
+[[nodiscard]] std::string not_an_object(const JsonValue& value);
+
+// Finds the first member name that repeats an earlier one, name by name in order. Small
+// objects are scanned; large ones go through a hash set.
+class RepeatedNames {
+ public:
+  explicit RepeatedNames(std::size_t expected_count);
+  // True when `name` was given before; records it otherwise.
+  [[nodiscard]] bool seen_before(std::string_view name);
+
+ private:
+  std::vector<std::string_view> few_;
+  std::unordered_set<std::string_view> many_;
+  bool hashed_;
+};
+
+// The object's members all have different names (duplicate_member of the first repeat).
+[[nodiscard]] JsonResult<void> check_unique_names(const JsonValue& object);
+// The value of the first member named `key`, or null.
+[[nodiscard]] const JsonValue* find_member(const JsonValue& object, std::string_view key);
 
 // Compact JSON writer: no blanks, members in call order, integers in plain decimal,
 // strings escaped only where JSON requires, everything else as UTF-8.

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/item_json.hpp"
+#include "core/json_members.hpp"
 
 namespace vault::core {
 
@@ -19,8 +20,15 @@ void payload_to_json(const Payload& payload, JsonWriter& writer) {
 }
 
 namespace {
-JsonResult<std::vector<Item>> read_items(const JsonValue& value) {
-  if (!value.IsArray()) return json_fail("invalid type for `items`: " + json_type_name(value) + ", expected an array");
+JsonResult<void> read_version(const JsonValue& value, std::string_view key, Payload& payload) {
+  auto version = json_uint(value, key, std::numeric_limits<std::uint32_t>::max());
+  if (!version) return json_fail(std::move(version.error()));
+  payload.v = static_cast<std::uint32_t>(*version);
+  return {};
+}
+
+JsonResult<void> read_items(const JsonValue& value, std::string_view key, Payload& payload) {
+  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
   std::vector<Item> items;
   items.reserve(value.Size());
   for (const JsonValue& element : value.GetArray()) {
@@ -28,44 +36,30 @@ JsonResult<std::vector<Item>> read_items(const JsonValue& value) {
     if (!item) return json_fail("item " + std::to_string(items.size()) + ": " + item.error());
     items.push_back(std::move(*item));
   }
-  return items;
+  payload.items = std::move(items);
+  return {};
 }
+
+JsonResult<void> read_settings(const JsonValue& value, std::string_view key, Payload& payload) {
+  auto settings = settings_from_json(value);
+  if (!settings) return json_fail(std::string(key) + ": " + settings.error());
+  payload.settings = *settings;
+  return {};
+}
+
+constexpr JsonMember<Payload> PAYLOAD_MEMBERS[] = {
+    {"v", true, &read_version},
+    {"items", true, &read_items},
+    {"settings", true, &read_settings},
+};
 }  // namespace
 
 JsonResult<Payload> payload_from_json(std::string_view text) {
   auto document = parse_json(text);
   if (!document) return json_fail(std::move(document.error()));
-  const JsonValue& root = *document;
-  auto object = JsonObject::open(root);
-  if (!object) return json_fail(std::move(object.error()));
-
   Payload payload;
-  bool has_v = false;
-  bool has_items = false;
-  bool has_settings = false;
-  for (auto m = root.MemberBegin(); m != root.MemberEnd(); ++m) {
-    const std::string_view key = json_string_view(m->name);
-    const JsonValue& v = m->value;
-    if (key == "v") {
-      auto version = json_uint(v, key, std::numeric_limits<std::uint32_t>::max());
-      if (!version) return json_fail(std::move(version.error()));
-      payload.v = static_cast<std::uint32_t>(*version);
-      has_v = true;
-    } else if (key == "items") {
-      auto items = read_items(v);
-      if (!items) return json_fail(std::move(items.error()));
-      payload.items = std::move(*items);
-      has_items = true;
-    } else if (key == "settings") {
-      auto settings = settings_from_json(v);
-      if (!settings) return json_fail("settings: " + settings.error());
-      payload.settings = *settings;
-      has_settings = true;
-    }
-  }
-  if (!has_v) return json_fail(missing_member("v"));
-  if (!has_items) return json_fail(missing_member("items"));
-  if (!has_settings) return json_fail(missing_member("settings"));
+  auto read = read_members<Payload>(*document, PAYLOAD_MEMBERS, payload, ReadOrder::RepeatsFirst);
+  if (!read) return json_fail(std::move(read.error()));
   return payload;
 }
 

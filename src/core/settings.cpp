@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/json_members.hpp"
+
 namespace vault::core {
 
 void settings_to_json(const Settings& settings, JsonWriter& writer) {
@@ -17,38 +19,37 @@ void settings_to_json(const Settings& settings, JsonWriter& writer) {
   writer.end_object();
 }
 
-JsonResult<Settings> settings_from_json(const JsonValue& value) {
-  auto object = JsonObject::open(value);
-  if (!object) return json_fail(std::move(object.error()));
+namespace {
+template <std::uint8_t Settings::*Slot>
+JsonResult<void> read_small(const JsonValue& value, std::string_view key, Settings& settings) {
+  auto n = json_uint(value, key, std::numeric_limits<std::uint8_t>::max());
+  if (!n) return json_fail(std::move(n.error()));
+  settings.*Slot = static_cast<std::uint8_t>(*n);
+  return {};
+}
 
-  Settings settings;
-  bool has_auto_lock = false;
-  bool has_clipboard = false;
-  for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m) {
-    const std::string_view key = json_string_view(m->name);
-    const JsonValue& v = m->value;
-    if (key == "auto_lock_min" || key == "clipboard_clear_s") {
-      auto n = json_uint(v, key, std::numeric_limits<std::uint8_t>::max());
-      if (!n) return json_fail(std::move(n.error()));
-      if (key == "auto_lock_min") {
-        settings.auto_lock_min = static_cast<std::uint8_t>(*n);
-        has_auto_lock = true;
-      } else {
-        settings.clipboard_clear_s = static_cast<std::uint8_t>(*n);
-        has_clipboard = true;
-      }
-    } else if (key == "last_export") {
-      if (v.IsNull()) {
-        settings.last_export.reset();
-      } else {
-        auto n = json_int(v, key, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
-        if (!n) return json_fail(std::move(n.error()));
-        settings.last_export = *n;
-      }
-    }
+JsonResult<void> read_last_export(const JsonValue& value, std::string_view key, Settings& settings) {
+  if (value.IsNull()) {
+    settings.last_export.reset();
+    return {};
   }
-  if (!has_auto_lock) return json_fail(missing_member("auto_lock_min"));
-  if (!has_clipboard) return json_fail(missing_member("clipboard_clear_s"));
+  auto n = json_int(value, key, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+  if (!n) return json_fail(std::move(n.error()));
+  settings.last_export = *n;
+  return {};
+}
+
+constexpr JsonMember<Settings> SETTINGS_MEMBERS[] = {
+    {"auto_lock_min", true, &read_small<&Settings::auto_lock_min>},
+    {"clipboard_clear_s", true, &read_small<&Settings::clipboard_clear_s>},
+    {"last_export", false, &read_last_export},
+};
+}  // namespace
+
+JsonResult<Settings> settings_from_json(const JsonValue& value) {
+  Settings settings;
+  auto read = read_members<Settings>(value, SETTINGS_MEMBERS, settings, ReadOrder::RepeatsFirst);
+  if (!read) return json_fail(std::move(read.error()));
   return settings;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/json_members.hpp"
+
 namespace vault::core {
 
 namespace {
@@ -54,45 +56,61 @@ void totp_config_to_json(const TotpConfig& config, JsonWriter& writer) {
   writer.end_object();
 }
 
-JsonResult<TotpConfig> totp_config_from_json(const JsonValue& value) {
-  auto object = JsonObject::open(value);
-  if (!object) return json_fail(std::move(object.error()));
+namespace {
+JsonResult<void> read_secret(const JsonValue& value, std::string_view key, TotpConfig& config) {
+  auto secret = json_secret(value, key);
+  if (!secret) return json_fail(std::move(secret.error()));
+  config.secret = std::move(*secret);
+  return {};
+}
 
+template <std::optional<SecretString> TotpConfig::*Slot>
+JsonResult<void> read_optional(const JsonValue& value, std::string_view key, TotpConfig& config) {
+  auto text = json_optional_secret(value, key);
+  if (!text) return json_fail(std::move(text.error()));
+  config.*Slot = std::move(*text);
+  return {};
+}
+
+JsonResult<void> read_algorithm(const JsonValue& value, std::string_view key, TotpConfig& config) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  const auto algorithm = totp_algorithm_from_stored_name(json_string_view(value));
+  if (!algorithm) return json_fail("unknown variant for `algorithm`, expected one of SHA1, SHA256, SHA512");
+  config.algorithm = *algorithm;
+  return {};
+}
+
+JsonResult<void> read_digits(const JsonValue& value, std::string_view key, TotpConfig& config) {
+  auto digits = json_uint(value, key, 255);
+  if (!digits) return json_fail(std::move(digits.error()));
+  config.digits = static_cast<std::uint8_t>(*digits);
+  return {};
+}
+
+JsonResult<void> read_period(const JsonValue& value, std::string_view key, TotpConfig& config) {
+  auto period = json_uint(value, key, 4294967295u);
+  if (!period) return json_fail(std::move(period.error()));
+  config.period = static_cast<std::uint32_t>(*period);
+  return {};
+}
+
+constexpr JsonMember<TotpConfig> TOTP_MEMBERS[] = {
+    {"secret", true, &read_secret},
+    {"issuer", false, &read_optional<&TotpConfig::issuer>},
+    {"account", false, &read_optional<&TotpConfig::account>},
+    {"algorithm", false, &read_algorithm},
+    {"digits", false, &read_digits},
+    {"period", false, &read_period},
+};
+}  // namespace
+
+JsonResult<TotpConfig> totp_config_from_json(const JsonValue& value) {
   TotpConfig config;
   config.algorithm = TotpAlgorithm::Sha1;
   config.digits = DEFAULT_DIGITS;
   config.period = DEFAULT_PERIOD_S;
-  bool has_secret = false;
-
-  for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m) {
-    const std::string_view key = json_string_view(m->name);
-    const JsonValue& v = m->value;
-    if (key == "secret") {
-      auto secret = json_secret(v, key);
-      if (!secret) return json_fail(std::move(secret.error()));
-      config.secret = std::move(*secret);
-      has_secret = true;
-    } else if (key == "issuer" || key == "account") {
-      auto text = json_optional_secret(v, key);
-      if (!text) return json_fail(std::move(text.error()));
-      (key == "issuer" ? config.issuer : config.account) = std::move(*text);
-    } else if (key == "algorithm") {
-      if (!v.IsString()) return json_fail("invalid type for `algorithm`: " + json_type_name(v) + ", expected a string");
-      const auto algorithm = totp_algorithm_from_stored_name(json_string_view(v));
-      if (!algorithm) return json_fail("unknown variant for `algorithm`, expected one of SHA1, SHA256, SHA512");
-      config.algorithm = *algorithm;
-    } else if (key == "digits") {
-      auto digits = json_uint(v, key, 255);
-      if (!digits) return json_fail(std::move(digits.error()));
-      config.digits = static_cast<std::uint8_t>(*digits);
-    } else if (key == "period") {
-      auto period = json_uint(v, key, 4294967295u);
-      if (!period) return json_fail(std::move(period.error()));
-      config.period = static_cast<std::uint32_t>(*period);
-    }
-    // Any other member is skipped with its value.
-  }
-  if (!has_secret) return json_fail(missing_member("secret"));
+  auto read = read_members<TotpConfig>(value, TOTP_MEMBERS, config, ReadOrder::RepeatsFirst);
+  if (!read) return json_fail(std::move(read.error()));
   return config;
 }
 

@@ -2,80 +2,58 @@
 
 #include <string>
 
+#include "core/item_model.hpp"
 #include "core/unicode.hpp"
 
 namespace vault::core {
 
 namespace {
-constexpr std::size_t TITLE_MAX_CHARS = 200;
-constexpr std::size_t USERNAME_MAX_CHARS = 200;
-constexpr std::size_t PASSWORD_MAX_CHARS = 10000;
-constexpr std::size_t URL_MAX_CHARS = 2048;
-constexpr std::size_t NOTES_MAX_CHARS = 20000;
-constexpr std::size_t CONTACT_TEXT_MAX_CHARS = 200;
-constexpr std::size_t FIELD_KEY_MAX_CHARS = 64;
-constexpr std::size_t FIELD_LABEL_MAX_CHARS = 100;
-constexpr std::size_t FIELD_VALUE_MAX_CHARS = 10000;
-constexpr std::size_t LONG_FIELD_VALUE_MAX_CHARS = 50000;
-
 Status required_error(std::string_view label) {
   return fail(ErrorCode::Invalid, std::string(label) + " is required.");
 }
 
-Status optional_max_length(const std::optional<SecretString>& text, std::string_view label, std::size_t limit) {
-  if (!text) return {};
-  return check_max_length(text->view(), label, limit);
+template <typename Content, typename Input>
+Status check_text(const ItemMember<Content, Input>& member, const SecretString& text) {
+  switch (member.rule) {
+    case TextRule::Any:
+      return check_max_length(text.view(), member.label, member.max_chars);
+    case TextRule::NotBlank:
+      return check_required(text.view(), member.label, member.max_chars);
+    case TextRule::NotEmpty:
+      if (text.empty()) return required_error(member.label);
+      return check_max_length(text.view(), member.label, member.max_chars);
+    case TextRule::Email: {
+      if (auto s = check_max_length(text.view(), member.label, member.max_chars); !s) return s;
+      if (!text.empty() && text.view().find('@') == std::string_view::npos) {
+        return fail(ErrorCode::Invalid, "Email must contain an '@' sign.");
+      }
+      return {};
+    }
+  }
+  return {};
 }
+}  // namespace
 
-Status validate_password(const Password& login) {
-  if (auto s = check_required(login.title.view(), "Title", TITLE_MAX_CHARS); !s) return s;
-  if (auto s = check_max_length(login.username.view(), "Username", USERNAME_MAX_CHARS); !s) return s;
-  // Only emptiness is refused: a password of blanks is still a password.
-  if (login.password.empty()) return required_error("Password");
-  if (auto s = check_max_length(login.password.view(), "Password", PASSWORD_MAX_CHARS); !s) return s;
-  if (auto s = optional_max_length(login.url, "URL", URL_MAX_CHARS); !s) return s;
-  if (auto s = optional_max_length(login.notes, "Notes", NOTES_MAX_CHARS); !s) return s;
-  if (login.totp) {
-    auto decoded = base32_decode(login.totp->secret.view());
-    if (!decoded) return tl::unexpected(totp_secret_error(decoded.error()));
+template <typename Content>
+Status validate_members(const Content& content) {
+  for (const auto& member : members_of<Content>()) {
+    if (member.text != nullptr) {
+      // An absent optional text has nothing to check.
+      if (const SecretString* text = member.text(content)) {
+        if (auto s = check_text(member, *text); !s) return s;
+      }
+    }
+    if (member.check != nullptr) {
+      if (auto s = member.check(content); !s) return s;
+    }
   }
   return {};
 }
 
-Status validate_contact(const Contact& contact) {
-  if (auto s = check_required(contact.name.view(), "Name", CONTACT_TEXT_MAX_CHARS); !s) return s;
-  if (contact.email) {
-    if (auto s = check_max_length(contact.email->view(), "Email", CONTACT_TEXT_MAX_CHARS); !s) return s;
-    const std::string_view email = contact.email->view();
-    if (!email.empty() && email.find('@') == std::string_view::npos) {
-      return fail(ErrorCode::Invalid, "Email must contain an '@' sign.");
-    }
-  }
-  if (auto s = optional_max_length(contact.phone, "Phone", CONTACT_TEXT_MAX_CHARS); !s) return s;
-  if (auto s = optional_max_length(contact.company, "Company", CONTACT_TEXT_MAX_CHARS); !s) return s;
-  return optional_max_length(contact.notes, "Notes", NOTES_MAX_CHARS);
-}
-
-Status validate_secret(const Secret& secret) {
-  if (auto s = check_required(secret.title.view(), "Title", TITLE_MAX_CHARS); !s) return s;
-  if (secret.fields.size() > MAX_SECRET_FIELDS) {
-    return fail(ErrorCode::Invalid, "A secret can have at most 30 fields.");
-  }
-  for (const Field& field : secret.fields) {
-    if (auto s = check_required(field.key.view(), "Field key", FIELD_KEY_MAX_CHARS); !s) return s;
-    if (auto s = check_required(field.label.view(), "Field label", FIELD_LABEL_MAX_CHARS); !s) return s;
-    const bool long_kind = field.kind == FieldKind::LongText || field.kind == FieldKind::LongSecret;
-    const std::size_t limit = long_kind ? LONG_FIELD_VALUE_MAX_CHARS : FIELD_VALUE_MAX_CHARS;
-    // Reported under the field's own label, as stored.
-    if (auto s = check_max_length(field.value.view(), field.label.view(), limit); !s) return s;
-  }
-  return optional_max_length(secret.notes, "Notes", NOTES_MAX_CHARS);
-}
-
-Status validate_content(const Password& login) { return validate_password(login); }
-Status validate_content(const Contact& contact) { return validate_contact(contact); }
-Status validate_content(const Secret& secret) { return validate_secret(secret); }
-}  // namespace
+template Status validate_members(const Password&);
+template Status validate_members(const Contact&);
+template Status validate_members(const Secret&);
+template Status validate_members(const Field&);
 
 Status check_required(std::string_view text, std::string_view label, std::size_t limit) {
   const std::string_view trimmed = trim_whitespace(text);
@@ -95,7 +73,7 @@ AppError totp_secret_error(const TotpError& error) {
 }
 
 Status validate_item(const Item& item) {
-  return std::visit([](const auto& content) { return validate_content(content); }, item.data);
+  return std::visit([](const auto& content) { return validate_members(content); }, item.data);
 }
 
 Status validate_settings(const Settings& settings) {

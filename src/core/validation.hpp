@@ -21,6 +21,9 @@ inline constexpr std::size_t MAX_SECRET_FIELDS = 30;
 // Invalid "Invalid TOTP secret: {}" with the error's display text.
 [[nodiscard]] AppError totp_secret_error(const TotpError& error);
 
+// Every member of a record against its kind's table (Password, Contact, Secret, Field).
+template <typename Content>
+[[nodiscard]] Status validate_members(const Content& content);
 [[nodiscard]] Status validate_item(const Item& item);
 [[nodiscard]] Status validate_settings(const Settings& settings);
 [[nodiscard]] Status validate_payload(const Payload& payload);

@@ -160,7 +160,7 @@ void run(int argc, char** argv) {
   callbacks.second_instance = [](std::vector<std::string> args, std::string working_dir) {
     on_second_instance(*desktop, args, working_dir);
   };
-  callbacks.commands = commands::make_command_handler(handle);
+  callbacks.commands = commands::make_command_handler(handle, commands::ArgumentsForm::ObjectOnly);
   const int status = desktop->run(std::move(callbacks), argc, argv);
   std::fflush(nullptr);
   std::_Exit(status);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/json_members.hpp"
+
 namespace vault::tools {
 
 namespace {
@@ -26,11 +28,44 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) no
   return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
 }
 
-core::JsonResult<std::string> read_text(const core::JsonObject& object, std::string_view key) {
-  const core::JsonValue* value = object.find(key);
-  if (value == nullptr) return core::json_fail(core::missing_member(key));
-  return core::json_text(*value, key);
+template <std::string BackupManifest::*Slot>
+core::JsonResult<void> read_text(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
+  auto text = core::json_text(value, key);
+  if (!text) return tl::unexpected(text.error());
+  manifest.*Slot = std::move(*text);
+  return {};
 }
+
+core::JsonResult<void> read_version(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
+  auto version = core::json_uint(value, key, std::numeric_limits<std::uint32_t>::max());
+  if (!version) return tl::unexpected(version.error());
+  manifest.backup_version = static_cast<std::uint32_t>(*version);
+  return {};
+}
+
+core::JsonResult<void> read_created(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
+  auto created = core::json_int(value, key, std::numeric_limits<std::int64_t>::min(),
+                                std::numeric_limits<std::int64_t>::max());
+  if (!created) return tl::unexpected(created.error());
+  manifest.created_at = *created;
+  return {};
+}
+
+core::JsonResult<void> read_count(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
+  auto count = core::json_uint(value, key, std::numeric_limits<std::uint64_t>::max());
+  if (!count) return tl::unexpected(count.error());
+  manifest.item_count = *count;
+  return {};
+}
+
+// Every member is required; they are looked up in this order.
+constexpr core::JsonMember<BackupManifest> MANIFEST_MEMBERS[] = {
+    {"app", true, &read_text<&BackupManifest::app>},
+    {"backup_version", true, &read_version},
+    {"app_compat_min", true, &read_text<&BackupManifest::app_compat_min>},
+    {"created_at", true, &read_created},
+    {"item_count", true, &read_count},
+};
 }  // namespace
 
 BackupManifest new_backup_manifest(std::uint64_t item_count, std::int64_t created_at_ms) {
@@ -101,36 +136,9 @@ core::Result<ParsedBackup> parse_backup_package(std::span<const std::uint8_t> fi
 core::JsonResult<BackupManifest> backup_manifest_from_json(std::string_view text) {
   auto document = core::parse_json(text);
   if (!document) return tl::unexpected(document.error());
-  auto object = core::JsonObject::open(*document);
-  if (!object) return tl::unexpected(object.error());
-
   BackupManifest manifest;
-  auto app = read_text(*object, "app");
-  if (!app) return tl::unexpected(app.error());
-  manifest.app = std::move(*app);
-
-  const core::JsonValue* version = object->find("backup_version");
-  if (version == nullptr) return core::json_fail(core::missing_member("backup_version"));
-  auto read_version = core::json_uint(*version, "backup_version", std::numeric_limits<std::uint32_t>::max());
-  if (!read_version) return tl::unexpected(read_version.error());
-  manifest.backup_version = static_cast<std::uint32_t>(*read_version);
-
-  auto compat = read_text(*object, "app_compat_min");
-  if (!compat) return tl::unexpected(compat.error());
-  manifest.app_compat_min = std::move(*compat);
-
-  const core::JsonValue* created = object->find("created_at");
-  if (created == nullptr) return core::json_fail(core::missing_member("created_at"));
-  auto read_created = core::json_int(*created, "created_at", std::numeric_limits<std::int64_t>::min(),
-                                     std::numeric_limits<std::int64_t>::max());
-  if (!read_created) return tl::unexpected(read_created.error());
-  manifest.created_at = *read_created;
-
-  const core::JsonValue* count = object->find("item_count");
-  if (count == nullptr) return core::json_fail(core::missing_member("item_count"));
-  auto read_count = core::json_uint(*count, "item_count", std::numeric_limits<std::uint64_t>::max());
-  if (!read_count) return tl::unexpected(read_count.error());
-  manifest.item_count = *read_count;
+  auto read = core::read_members<BackupManifest>(*document, MANIFEST_MEMBERS, manifest, core::ReadOrder::TableOrder);
+  if (!read) return tl::unexpected(read.error());
   return manifest;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "core/json_members.hpp"
 #include "core/unicode.hpp"
 #include "crypto/secure_memory.hpp"
 #include "tools/random_choice.hpp"
@@ -10,37 +11,35 @@
 namespace vault::tools {
 
 namespace {
-core::JsonResult<bool> read_flag(const core::JsonObject& object, std::string_view key) {
-  const core::JsonValue* value = object.find(key);
-  if (value == nullptr) return core::json_fail(core::missing_member(key));
-  return core::json_bool(*value, key);
+core::JsonResult<void> read_length(const core::JsonValue& value, std::string_view key, GeneratorConfig& config) {
+  auto length = core::json_uint(value, key, std::numeric_limits<std::uint64_t>::max());
+  if (!length) return tl::unexpected(length.error());
+  config.length = *length;
+  return {};
 }
+
+template <bool GeneratorConfig::*Flag>
+core::JsonResult<void> read_flag(const core::JsonValue& value, std::string_view key, GeneratorConfig& config) {
+  auto flag = core::json_bool(value, key);
+  if (!flag) return tl::unexpected(flag.error());
+  config.*Flag = *flag;
+  return {};
+}
+
+// Every member is required; they are looked up in this order.
+constexpr core::JsonMember<GeneratorConfig> GENERATOR_MEMBERS[] = {
+    {"length", true, &read_length},
+    {"upper", true, &read_flag<&GeneratorConfig::upper>},
+    {"lower", true, &read_flag<&GeneratorConfig::lower>},
+    {"digits", true, &read_flag<&GeneratorConfig::digits>},
+    {"symbols", true, &read_flag<&GeneratorConfig::symbols>},
+};
 }  // namespace
 
 core::JsonResult<GeneratorConfig> generator_config_from_json(const core::JsonValue& value) {
-  auto object = core::JsonObject::open(value);
-  if (!object) return tl::unexpected(object.error());
-
   GeneratorConfig config;
-  const core::JsonValue* length = object->find("length");
-  if (length == nullptr) return core::json_fail(core::missing_member("length"));
-  auto read_length = core::json_uint(*length, "length", std::numeric_limits<std::uint64_t>::max());
-  if (!read_length) return tl::unexpected(read_length.error());
-  config.length = *read_length;
-
-  struct FlagField {
-    std::string_view key;
-    bool GeneratorConfig::*field;
-  };
-  constexpr std::array<FlagField, 4> FLAGS{{{"upper", &GeneratorConfig::upper},
-                                            {"lower", &GeneratorConfig::lower},
-                                            {"digits", &GeneratorConfig::digits},
-                                            {"symbols", &GeneratorConfig::symbols}}};
-  for (const auto& flag : FLAGS) {
-    auto read = read_flag(*object, flag.key);
-    if (!read) return tl::unexpected(read.error());
-    config.*flag.field = *read;
-  }
+  auto read = core::read_members<GeneratorConfig>(value, GENERATOR_MEMBERS, config, core::ReadOrder::TableOrder);
+  if (!read) return tl::unexpected(read.error());
   return config;
 }
 

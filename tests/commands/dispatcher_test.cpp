@@ -56,6 +56,29 @@ TEST(Dispatch, UnknownNameThatIsNotUtf8StillGetsValidJson) {
   EXPECT_EQ(fixture.call("lo\xff"), (Reply{false, "\"Command \\\"lo\xEF\xBF\xBD\\\" was not found.\""}));
 }
 
+// The window's handler refuses what is not an object before it looks the name up, with the
+// sentence the page's bridge uses; an object goes on to the command.
+TEST(Dispatch, WindowHandlerRefusesArgumentsThatAreNotAnObject) {
+  AppFixture fixture;
+  const platform::CommandHandler window = make_command_handler(fixture.app, ArgumentsForm::ObjectOnly);
+  const auto call = [&](std::string command, std::string args) {
+    std::promise<Reply> promise;
+    auto future = promise.get_future();
+    window(std::move(command), std::move(args), [&promise](bool ok, std::string json) { promise.set_value(Reply{ok, json}); });
+    return future.get();
+  };
+  for (std::string args : {"", "[]", "\"{}\"", "null", "7", "\x01 not json", "{\"a\":1"}) {
+    EXPECT_EQ(call("unlock", args),
+              (Reply{false, "\"Invalid arguments for command unlock: expected an object.\""}))
+        << args;
+    EXPECT_EQ(call("no_such_command", args),
+              (Reply{false, "\"Invalid arguments for command no_such_command: expected an object.\""}))
+        << args;
+  }
+  EXPECT_EQ(call("no_such_command", "{}"), (Reply{false, "\"Command \\\"no_such_command\\\" was not found.\""}));
+  EXPECT_EQ(call("vault_status", " {} "), (Reply{true, "{\"exists\":false,\"unlocked\":false}"}));
+}
+
 struct BadInput {
   const char* name;
   std::string command;

@@ -63,6 +63,12 @@ std::string summary_json(const Item& item) {
   return std::string(writer.view());
 }
 
+std::string detail_json(const Item& item) {
+  JsonWriter writer;
+  item_detail_to_json(item, writer);
+  return std::string(writer.view());
+}
+
 constexpr FieldKind TEXT = FieldKind::Text;
 constexpr FieldKind SECRET = FieldKind::Secret;
 constexpr FieldKind LONG_SECRET = FieldKind::LongSecret;
@@ -237,11 +243,11 @@ TotpConfig totp(std::optional<std::string_view> issuer, std::optional<std::strin
 }
 
 TEST(ItemDetailJson, LoginCarriesTotpPresenceButNeverPasswordOrSecret) {
-  EXPECT_EQ(item_detail_to_json(item_detail(login_item())),
+  EXPECT_EQ(detail_json(login_item()),
             "{\"kind\":\"password\",\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"title\":\"Mail\","
             "\"username\":\"me@example.org\",\"has_totp\":false,\"created\":1700000000000,"
             "\"updated\":1700000123456}");
-  EXPECT_EQ(item_detail_to_json(item_detail(login_item(totp(std::nullopt, "me")))),
+  EXPECT_EQ(detail_json(login_item(totp(std::nullopt, "me"))),
             "{\"kind\":\"password\",\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"title\":\"Mail\","
             "\"username\":\"me@example.org\",\"has_totp\":true,\"totp_account\":\"me\",\"created\":1700000000000,"
             "\"updated\":1700000123456}");
@@ -250,7 +256,7 @@ TEST(ItemDetailJson, LoginCarriesTotpPresenceButNeverPasswordOrSecret) {
   auto& login = std::get<Password>(full.data);
   login.url = SecretString("");
   login.notes = SecretString("n");
-  EXPECT_EQ(item_detail_to_json(item_detail(full)),
+  EXPECT_EQ(detail_json(full),
             "{\"kind\":\"password\",\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"title\":\"Mail\","
             "\"username\":\"me@example.org\",\"url\":\"\",\"notes\":\"n\",\"has_totp\":true,"
             "\"totp_issuer\":\"Example\",\"totp_account\":\"\",\"created\":1700000000000,"
@@ -260,7 +266,7 @@ TEST(ItemDetailJson, LoginCarriesTotpPresenceButNeverPasswordOrSecret) {
 TEST(ItemDetailJson, ContactOptionalMembersAbsentExactlyWhenStoredAbsent) {
   Item item = item_of(contact_of("", std::nullopt, "Acme"));
   std::get<Contact>(item.data).notes = SecretString("line\nbreak");
-  EXPECT_EQ(item_detail_to_json(item_detail(item)),
+  EXPECT_EQ(detail_json(item),
             "{\"kind\":\"contact\",\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"name\":\"Ada\","
             "\"email\":\"\",\"company\":\"Acme\",\"notes\":\"line\\nbreak\",\"created\":1700000000000,"
             "\"updated\":1700000123456}");
@@ -271,7 +277,7 @@ TEST(ItemDetailJson, SecretFieldsAreMaskedInStoredOrder) {
                                               field("service", TEXT, "", "Service"),
                                               field("notes2", FieldKind::LongText, "x", "More"),
                                               field("blob", LONG_SECRET, "", "Blob")});
-  EXPECT_EQ(item_detail_to_json(item_detail(item)),
+  EXPECT_EQ(detail_json(item),
             "{\"kind\":\"secret\",\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"title\":\"My secret\","
             "\"template\":\"api-credential\",\"fields\":["
             "{\"key\":\"secret\",\"label\":\"API Secret Key\",\"kind\":\"secret\",\"has_value\":true},"
@@ -279,18 +285,18 @@ TEST(ItemDetailJson, SecretFieldsAreMaskedInStoredOrder) {
             "{\"key\":\"notes2\",\"label\":\"More\",\"kind\":\"long-text\",\"value\":\"x\",\"has_value\":true},"
             "{\"key\":\"blob\",\"label\":\"Blob\",\"kind\":\"long-secret\",\"has_value\":false}],"
             "\"created\":1700000000000,\"updated\":1700000123456}");
-  EXPECT_EQ(item_detail_to_json(item_detail(secret_item(TK::Blank, {}))),
+  EXPECT_EQ(detail_json(secret_item(TK::Blank, {})),
             "{\"kind\":\"secret\",\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"title\":\"My secret\","
             "\"template\":\"blank\",\"fields\":[],\"created\":1700000000000,\"updated\":1700000123456}");
 }
 
 TEST(MaskedFields, BlanksCountAsAValue) {
-  const auto masked = masked_fields({field("k", FieldKind::Date, " "), field("s", SECRET, " ")});
-  ASSERT_EQ(masked.size(), 2u);
-  EXPECT_EQ(masked[0].value, " ");
-  EXPECT_TRUE(masked[0].has_value);
-  EXPECT_EQ(masked[1].value, std::nullopt);
-  EXPECT_TRUE(masked[1].has_value);
+  EXPECT_EQ(detail_json(secret_item(TK::Blank, {field("k", FieldKind::Date, " "), field("s", SECRET, " ")})),
+            "{\"kind\":\"secret\",\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"title\":\"My secret\","
+            "\"template\":\"blank\",\"fields\":["
+            "{\"key\":\"k\",\"label\":\"Label\",\"kind\":\"date\",\"value\":\" \",\"has_value\":true},"
+            "{\"key\":\"s\",\"label\":\"Label\",\"kind\":\"secret\",\"has_value\":true}],"
+            "\"created\":1700000000000,\"updated\":1700000123456}");
 }
 
 // ---- no withheld value in any view ------------------------------------------------------
@@ -347,7 +353,7 @@ TEST(ItemViews, NoWithheldValueReachesAnyView) {
   ASSERT_GT(items.size(), 200u);
   for (const Item& item : items) {
     const std::string summary = summary_json(item);
-    const std::string detail = item_detail_to_json(item_detail(item));
+    const std::string detail = detail_json(item);
     for (const std::string& json : {summary, detail}) {
       EXPECT_EQ(json.find(MARK), std::string::npos) << json;
       // Of the card number only brand and last four digits may show.

@@ -89,6 +89,71 @@ std::string json_of(const core::JsonValue& value) {
 
 using HostResult = tl::expected<std::string, std::string>;  // ok JSON, or an error sentence
 
+// Lexical scanning of a text already known to be valid JSON: where a value ends.
+constexpr std::string_view JSON_BLANKS = " \t\n\r";
+
+std::size_t skip_blanks(std::string_view text, std::size_t pos) {
+  const std::size_t next = text.find_first_not_of(JSON_BLANKS, pos);
+  return next == std::string_view::npos ? text.size() : next;
+}
+
+std::size_t end_of_string(std::string_view text, std::size_t pos) {
+  for (std::size_t i = pos + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+std::size_t end_of_value(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return pos;
+  if (text[pos] == '"') return end_of_string(text, pos);
+  if (text[pos] == '{' || text[pos] == '[') {
+    std::size_t depth = 0;
+    for (std::size_t i = pos; i < text.size();) {
+      const char c = text[i];
+      if (c == '"') {
+        i = end_of_string(text, i);
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && --depth == 0) return i + 1;
+      ++i;
+    }
+    return text.size();
+  }
+  const std::size_t end = text.find_first_of(",}] \t\n\r", pos);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+// The value of the top-level member `key` of `object_text` (a valid JSON object without
+// repeated names) exactly as it is written, so a command's reader sees "8.0" and "1e1" as sent.
+std::optional<std::string_view> raw_member(std::string_view object_text, std::string_view key) {
+  std::size_t pos = skip_blanks(object_text, 0) + 1;  // past '{'
+  while (true) {
+    pos = skip_blanks(object_text, pos);
+    if (pos >= object_text.size() || object_text[pos] != '"') return std::nullopt;
+    const std::size_t name_end = end_of_string(object_text, pos);
+    const std::string_view name_token = object_text.substr(pos, name_end - pos);
+    pos = skip_blanks(object_text, skip_blanks(object_text, name_end) + 1);  // past ':'
+    const std::size_t value_end = end_of_value(object_text, pos);
+    bool match = false;
+    if (name_token.find('\\') == std::string_view::npos) {
+      match = name_token.substr(1, name_token.size() - 2) == key;
+    } else {
+      auto name = core::parse_json(name_token);  // an escaped name is compared unescaped
+      match = name && name->IsString() && core::json_string_view(*name) == key;
+    }
+    if (match) return object_text.substr(pos, value_end - pos);
+    pos = skip_blanks(object_text, value_end);
+    if (pos >= object_text.size() || object_text[pos] != ',') return std::nullopt;
+    ++pos;
+  }
+}
+
 }  // namespace
 
 struct VaultHost::Parts {
@@ -272,7 +337,9 @@ void VaultHost::handle_line(std::string_view line) {
     p.out.line(result ? reply_line(id_json, true, *result) : reply_line(id_json, false, json_string(result.error())));
     return;
   }
-  std::string args_json = args ? json_of(*args) : "{}";
+  // Forwarded as written, the way the window's bridge hands the page's text over.
+  const auto raw_args = args ? raw_member(line, "args") : std::nullopt;
+  std::string args_json = raw_args ? std::string(*raw_args) : args ? json_of(*args) : "{}";
   p.handler(std::string(command), std::move(args_json), [out = &p.out, id_json](bool ok, std::string json) {
     out->line(reply_line(id_json, ok, json));
   });

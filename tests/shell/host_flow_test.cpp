@@ -136,6 +136,24 @@ TEST_P(HostFlow, HostControlsAndBadRequests) {
   EXPECT_TRUE(host->bad_lines().empty());
 }
 
+// The arguments reach the command as written: its own reader refuses what is not an integer.
+TEST_P(HostFlow, ArgumentsArriveAsWritten) {
+  auto host = start(/*manual_time=*/false);
+  const std::string refusal =
+      "\"Invalid argument \\\"options\\\" for command \\\"generate_password\\\": invalid type for `length`: a number, "
+      "expected an integer.\"";
+  for (const char* length : {"8.0", "1e1", "16.50"}) {
+    EXPECT_EQ(host->request("generate_password", std::string("{\"options\" : {\"length\":") + length +
+                                                     ",\"upper\":true,\"lower\":true,\"digits\":true,\"symbols\":false}}"),
+              (HostReply{false, refusal}))
+        << length;
+  }
+  EXPECT_TRUE(host->request("generate_password", "{\"\\u006fptions\":{\"length\":12,\"upper\":true,\"lower\":false,"
+                                                 "\"digits\":false,\"symbols\":false},\"x\":[\"}\"]}")
+                  .ok);
+  EXPECT_TRUE(host->bad_lines().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, HostFlow,
                          ::testing::Values(HostKind{"InProcess", false}, HostKind{"OwnProgram", true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -609,19 +609,11 @@ void LinuxDesktop::handle_invoke(JSCValue* message, WebKitScriptMessageReply* re
     reply_refusal(reply, context, "A command needs a name.");
     return;
   }
+  // The command handler parses the text (once) and refuses anything but an object; missing
+  // arguments reach it as the empty text, which is no JSON at all.
   auto args = text_member(message, "args");
-  bool is_object = false;
-  if (args) {
-    auto parsed = core::parse_json(*args);
-    is_object = parsed && parsed->IsObject();
-  }
-  if (!is_object) {
-    if (args) explicit_bzero(args->data(), args->size());
-    reply_refusal(reply, context, "Invalid arguments for command " + *command + ": expected an object.");
-    return;
-  }
   if (!callbacks_.commands) {
-    explicit_bzero(args->data(), args->size());
+    if (args) explicit_bzero(args->data(), args->size());
     reply_refusal(reply, context, "The shell has no command handler.");
     return;
   }
@@ -636,7 +628,7 @@ void LinuxDesktop::handle_invoke(JSCValue* message, WebKitScriptMessageReply* re
       g_object_unref(context);
     });
   };
-  callbacks_.commands(*command, std::move(*args), std::move(answer));
+  callbacks_.commands(*command, args ? std::move(*args) : std::string(), std::move(answer));
 }
 
 void LinuxDesktop::deliver_event(const std::string& name, const std::string& payload) {

@@ -1,0 +1,471 @@
+#include "core/item_model.hpp"
+
+#include <array>
+#include <utility>
+#include <variant>
+
+#include "core/item_json.hpp"
+#include "core/totp_secret.hpp"
+#include "core/validation.hpp"
+
+namespace vault::core {
+
+namespace {
+
+// ---- Limits ----------------------------------------------------------------------------------
+
+constexpr std::size_t TITLE_MAX_CHARS = 200;
+constexpr std::size_t USERNAME_MAX_CHARS = 200;
+constexpr std::size_t PASSWORD_MAX_CHARS = 10000;
+constexpr std::size_t URL_MAX_CHARS = 2048;
+constexpr std::size_t NOTES_MAX_CHARS = 20000;
+constexpr std::size_t CONTACT_TEXT_MAX_CHARS = 200;
+constexpr std::size_t FIELD_KEY_MAX_CHARS = 64;
+constexpr std::size_t FIELD_LABEL_MAX_CHARS = 100;
+constexpr std::size_t FIELD_VALUE_MAX_CHARS = 10000;
+constexpr std::size_t LONG_FIELD_VALUE_MAX_CHARS = 50000;
+
+// ---- Text members, from a pointer to the record's member -------------------------------------
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename M, typename R>
+R record_of(M R::*);
+template <auto Slot>
+using RecordOf = decltype(record_of(Slot));
+
+template <auto Slot>
+constexpr bool is_optional_slot = IsOptional<std::remove_cvref_t<decltype(std::declval<RecordOf<Slot>&>().*Slot)>>::value;
+
+template <auto Slot>
+const SecretString* text_at(const RecordOf<Slot>& record) {
+  const auto& text = record.*Slot;
+  if constexpr (is_optional_slot<Slot>) {
+    return text ? &*text : nullptr;
+  } else {
+    return &text;
+  }
+}
+
+template <auto Slot>
+void write_text(const RecordOf<Slot>& record, std::string_view name, JsonWriter& writer) {
+  if (const SecretString* text = text_at<Slot>(record)) writer.member(name, *text);
+}
+
+// A required text must be a string; an optional one may also be null, which reads as absent.
+template <auto Slot>
+JsonResult<void> read_text(const JsonValue& value, std::string_view key, RecordOf<Slot>& record) {
+  if constexpr (is_optional_slot<Slot>) {
+    auto text = json_optional_secret(value, key);
+    if (!text) return json_fail(std::move(text.error()));
+    record.*Slot = std::move(*text);
+  } else {
+    auto text = json_secret(value, key);
+    if (!text) return json_fail(std::move(text.error()));
+    record.*Slot = std::move(*text);
+  }
+  return {};
+}
+
+template <auto Slot>
+std::optional<SecretString> take_text(RecordOf<Slot>& record) {
+  if constexpr (is_optional_slot<Slot>) {
+    return std::exchange(record.*Slot, std::nullopt);
+  } else {
+    return std::optional<SecretString>(std::move(record.*Slot));
+  }
+}
+
+template <auto Slot>
+void put_text(RecordOf<Slot>& record, std::optional<SecretString> text) {
+  if constexpr (is_optional_slot<Slot>) {
+    record.*Slot = std::move(text);
+  } else {
+    record.*Slot = text ? std::move(*text) : SecretString();
+  }
+}
+
+template <auto Slot>
+constexpr Presence presence_of() {
+  return is_optional_slot<Slot> ? Presence::Optional : Presence::Required;
+}
+
+enum class View : bool { Withheld, Shown };
+enum class Copy : bool { No, Yes };
+
+// The rows of one table.
+template <typename Content, typename Input>
+struct Rows {
+  using Member = ItemMember<Content, Input>;
+
+  // A text of the record that the input carries too.
+  template <auto StoredSlot, auto InputSlot>
+  static constexpr Member text(std::string_view name, std::string_view label, std::size_t max_chars, TextRule rule,
+                               View view, Copy copy) {
+    Member m;
+    m.name = name;
+    m.stored = presence_of<StoredSlot>();
+    m.input = presence_of<InputSlot>();
+    m.label = label;
+    m.max_chars = max_chars;
+    m.rule = rule;
+    m.copyable = copy == Copy::Yes;
+    m.text = &text_at<StoredSlot>;
+    m.write = &write_text<StoredSlot>;
+    m.read = &read_text<StoredSlot>;
+    m.read_input = &read_text<InputSlot>;
+    m.write_view = view == View::Shown ? &write_text<StoredSlot> : nullptr;
+    m.take_input = &take_text<InputSlot>;
+    m.put = &put_text<StoredSlot>;
+    return m;
+  }
+
+  // The member shown as the item's title: required, trimmed when saved.
+  template <auto StoredSlot, auto InputSlot>
+  static constexpr Member title(std::string_view name, std::string_view label, Copy copy) {
+    Member m = text<StoredSlot, InputSlot>(name, label, TITLE_MAX_CHARS, TextRule::NotBlank, View::Shown, copy);
+    m.title = true;
+    m.trimmed = true;
+    return m;
+  }
+
+  // A member of the input alone.
+  static constexpr Member input_only(std::string_view name,
+                                     JsonResult<void> (*read)(const JsonValue&, std::string_view, Input&)) {
+    Member m;
+    m.name = name;
+    m.input = Presence::Optional;
+    m.read_input = read;
+    return m;
+  }
+};
+
+// ---- Members of the input alone ----------------------------------------------------------------
+
+// The item's id as sent; save_item parses it.
+template <typename Input>
+JsonResult<void> read_input_id(const JsonValue& value, std::string_view key, Input& input) {
+  if (value.IsNull()) return {};
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string or null", value));
+  input.id = std::string(json_string_view(value));
+  return {};
+}
+
+JsonResult<void> read_remove_totp(const JsonValue& value, std::string_view key, PasswordInput& input) {
+  if (value.IsNull()) return {};
+  if (!value.IsBool()) return json_fail(wrong_type(key, "a boolean or null", value));
+  input.remove_totp = value.GetBool();
+  return {};
+}
+
+// ---- A login's TOTP setting ----------------------------------------------------------------------
+
+void write_totp(const Password& login, std::string_view name, JsonWriter& writer) {
+  if (!login.totp) return;
+  writer.key(name);
+  totp_config_to_json(*login.totp, writer);
+}
+
+JsonResult<void> read_totp(const JsonValue& value, std::string_view key, Password& login) {
+  if (value.IsNull()) {
+    login.totp.reset();
+    return {};
+  }
+  auto totp = totp_config_from_json(value);
+  if (!totp) return json_fail(std::string(key) + ": " + totp.error());
+  login.totp = std::move(*totp);
+  return {};
+}
+
+// The view says whether there is a setting and who it is for; never its secret or costs.
+void view_totp(const Password& login, std::string_view, JsonWriter& writer) {
+  writer.member_bool("has_totp", login.totp.has_value());
+  if (!login.totp) return;
+  if (login.totp->issuer) writer.member("totp_issuer", *login.totp->issuer);
+  if (login.totp->account) writer.member("totp_account", *login.totp->account);
+}
+
+Status check_totp(const Password& login) {
+  if (!login.totp) return {};
+  auto decoded = base32_decode(login.totp->secret.view());
+  if (!decoded) return tl::unexpected(totp_secret_error(decoded.error()));
+  return {};
+}
+
+// ---- A secret's template and custom fields --------------------------------------------------------
+
+std::array<std::string_view, TEMPLATE_KIND_COUNT> template_ids() {
+  std::array<std::string_view, TEMPLATE_KIND_COUNT> ids{};
+  for (std::size_t i = 0; i < TEMPLATE_KIND_COUNT; ++i) ids[i] = template_kind_id(static_cast<TemplateKind>(i));
+  return ids;
+}
+
+std::array<std::string_view, 6> field_kind_names() {
+  std::array<std::string_view, 6> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = field_kind_name(static_cast<FieldKind>(i));
+  return names;
+}
+
+void write_template(const Secret& secret, std::string_view name, JsonWriter& writer) {
+  writer.member(name, template_kind_id(secret.template_kind));
+}
+
+JsonResult<void> read_template(const JsonValue& value, std::string_view key, Secret& secret) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  const auto kind = template_kind_from_id(json_string_view(value));
+  if (!kind) return json_fail("unknown variant for `template`");
+  secret.template_kind = *kind;
+  return {};
+}
+
+JsonResult<void> read_input_template(const JsonValue& value, std::string_view key, SecretInput& input) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  const auto kind = template_kind_from_id(json_string_view(value));
+  if (!kind) return json_fail(unknown_variant(json_string_view(value), template_ids()));
+  input.template_kind = *kind;
+  return {};
+}
+
+void write_fields(const Secret& secret, std::string_view name, JsonWriter& writer) {
+  writer.key(name);
+  writer.start_array();
+  for (const Field& field : secret.fields) field_to_json(field, writer);
+  writer.end_array();
+}
+
+void view_fields(const Secret& secret, std::string_view name, JsonWriter& writer) {
+  writer.key(name);
+  writer.start_array();
+  for (const Field& field : secret.fields) {
+    writer.start_object();
+    write_members(field, writer, ItemForm::DetailView);
+    writer.end_object();
+  }
+  writer.end_array();
+}
+
+JsonResult<void> read_fields(const JsonValue& value, std::string_view key, Secret& secret) {
+  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
+  std::vector<Field> fields;
+  fields.reserve(value.Size());
+  for (const JsonValue& element : value.GetArray()) {
+    auto field = field_from_json(element);
+    if (!field) return json_fail("fields[" + std::to_string(fields.size()) + "]: " + field.error());
+    fields.push_back(std::move(*field));
+  }
+  secret.fields = std::move(fields);
+  return {};
+}
+
+JsonResult<void> read_input_fields(const JsonValue& value, std::string_view key, SecretInput& input) {
+  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
+  std::vector<FieldInput> fields;
+  fields.reserve(value.Size());
+  for (const JsonValue& element : value.GetArray()) {
+    auto field = field_input_from_json(element);
+    if (!field) return json_fail(std::move(field.error()));
+    fields.push_back(std::move(*field));
+  }
+  input.fields = std::move(fields);
+  return {};
+}
+
+Status check_fields(const Secret& secret) {
+  if (secret.fields.size() > MAX_SECRET_FIELDS) {
+    return fail(ErrorCode::Invalid, "A secret can have at most 30 fields.");
+  }
+  for (const Field& field : secret.fields) {
+    if (auto valid = validate_members(field); !valid) return valid;
+  }
+  return {};
+}
+
+// The first custom field so keyed, whatever its kind.
+const SecretString* field_value_by_key(const Secret& secret, std::string_view key) {
+  for (const Field& field : secret.fields) {
+    if (field.key.view() == key) return &field.value;
+  }
+  return nullptr;
+}
+
+void write_field_kind(const Field& field, std::string_view name, JsonWriter& writer) {
+  writer.key(name);
+  field_kind_to_json(field.kind, writer);
+}
+
+JsonResult<void> read_field_kind(const JsonValue& value, std::string_view key, Field& field) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  const auto kind = field_kind_from_name(json_string_view(value));
+  if (!kind) return json_fail("unknown variant for `kind`");
+  field.kind = *kind;
+  return {};
+}
+
+JsonResult<void> read_input_field_kind(const JsonValue& value, std::string_view key, FieldInput& field) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  const auto kind = field_kind_from_name(json_string_view(value));
+  if (!kind) return json_fail(unknown_variant(json_string_view(value), field_kind_names()));
+  field.kind = *kind;
+  return {};
+}
+
+// A value of a withheld kind is never shown; whether there is one always is.
+void view_field_value(const Field& field, std::string_view name, JsonWriter& writer) {
+  if (!is_secret_field_kind(field.kind)) writer.member(name, field.value);
+}
+
+void view_has_value(const Field& field, std::string_view name, JsonWriter& writer) {
+  writer.member_bool(name, !field.value.empty());
+}
+
+// Measured against its kind's limit and reported under the field's own label, as stored.
+Status check_field_value(const Field& field) {
+  const bool long_kind = field.kind == FieldKind::LongText || field.kind == FieldKind::LongSecret;
+  return check_max_length(field.value.view(), field.label.view(),
+                          long_kind ? LONG_FIELD_VALUE_MAX_CHARS : FIELD_VALUE_MAX_CHARS);
+}
+
+// ---- The tables ------------------------------------------------------------------------------------
+
+using PasswordRows = Rows<Password, PasswordInput>;
+using ContactRows = Rows<Contact, ContactInput>;
+using SecretRows = Rows<Secret, SecretInput>;
+using FieldRows = Rows<Field, FieldInput>;
+
+constexpr ItemMember<Password, PasswordInput> totp_member() {
+  ItemMember<Password, PasswordInput> m;
+  m.name = "totp";
+  m.stored = Presence::Optional;
+  m.write = &write_totp;
+  m.read = &read_totp;
+  m.write_view = &view_totp;
+  m.check = &check_totp;
+  return m;
+}
+
+constexpr ItemMember<Password, PasswordInput> PASSWORD_MEMBERS[] = {
+    PasswordRows::input_only("id", &read_input_id<PasswordInput>),
+    PasswordRows::title<&Password::title, &PasswordInput::title>("title", "Title", Copy::No),
+    PasswordRows::text<&Password::username, &PasswordInput::username>("username", "Username", USERNAME_MAX_CHARS,
+                                                                      TextRule::Any, View::Shown, Copy::Yes),
+    // Withheld from views: only reveal_field and copy_field hand it out.
+    PasswordRows::text<&Password::password, &PasswordInput::password>("password", "Password", PASSWORD_MAX_CHARS,
+                                                                      TextRule::NotEmpty, View::Withheld, Copy::Yes),
+    PasswordRows::text<&Password::url, &PasswordInput::url>("url", "URL", URL_MAX_CHARS, TextRule::Any, View::Shown,
+                                                            Copy::Yes),
+    PasswordRows::text<&Password::notes, &PasswordInput::notes>("notes", "Notes", NOTES_MAX_CHARS, TextRule::Any,
+                                                                View::Shown, Copy::Yes),
+    totp_member(),
+    PasswordRows::input_only("totp_uri", &read_text<&PasswordInput::totp_uri>),
+    PasswordRows::input_only("remove_totp", &read_remove_totp),
+};
+
+constexpr ItemMember<Contact, ContactInput> CONTACT_MEMBERS[] = {
+    ContactRows::input_only("id", &read_input_id<ContactInput>),
+    ContactRows::title<&Contact::name, &ContactInput::name>("name", "Name", Copy::Yes),
+    ContactRows::text<&Contact::email, &ContactInput::email>("email", "Email", CONTACT_TEXT_MAX_CHARS, TextRule::Email,
+                                                             View::Shown, Copy::Yes),
+    ContactRows::text<&Contact::phone, &ContactInput::phone>("phone", "Phone", CONTACT_TEXT_MAX_CHARS, TextRule::Any,
+                                                             View::Shown, Copy::Yes),
+    ContactRows::text<&Contact::company, &ContactInput::company>("company", "Company", CONTACT_TEXT_MAX_CHARS,
+                                                                 TextRule::Any, View::Shown, Copy::Yes),
+    ContactRows::text<&Contact::notes, &ContactInput::notes>("notes", "Notes", NOTES_MAX_CHARS, TextRule::Any,
+                                                             View::Shown, Copy::Yes),
+};
+
+constexpr ItemMember<Secret, SecretInput> template_member() {
+  ItemMember<Secret, SecretInput> m;
+  m.name = "template";
+  m.stored = m.input = Presence::Required;
+  m.write = m.write_view = &write_template;
+  m.read = &read_template;
+  m.read_input = &read_input_template;
+  return m;
+}
+
+constexpr ItemMember<Secret, SecretInput> fields_member() {
+  ItemMember<Secret, SecretInput> m;
+  m.name = "fields";
+  m.stored = m.input = Presence::Required;
+  m.write = &write_fields;
+  m.read = &read_fields;
+  m.read_input = &read_input_fields;
+  m.write_view = &view_fields;
+  m.check = &check_fields;
+  m.lookup = &field_value_by_key;
+  return m;
+}
+
+constexpr ItemMember<Secret, SecretInput> SECRET_MEMBERS[] = {
+    SecretRows::input_only("id", &read_input_id<SecretInput>),
+    SecretRows::title<&Secret::title, &SecretInput::title>("title", "Title", Copy::No),
+    template_member(),
+    fields_member(),
+    SecretRows::text<&Secret::notes, &SecretInput::notes>("notes", "Notes", NOTES_MAX_CHARS, TextRule::Any,
+                                                          View::Shown, Copy::Yes),
+};
+
+constexpr ItemMember<Field, FieldInput> field_kind_member() {
+  ItemMember<Field, FieldInput> m;
+  m.name = "kind";
+  m.stored = m.input = Presence::Required;
+  m.write = m.write_view = &write_field_kind;
+  m.read = &read_field_kind;
+  m.read_input = &read_input_field_kind;
+  return m;
+}
+
+constexpr ItemMember<Field, FieldInput> field_value_member() {
+  ItemMember<Field, FieldInput> m;
+  m.name = "value";
+  m.stored = Presence::Required;
+  m.input = Presence::Optional;
+  m.write = &write_text<&Field::value>;
+  m.read = &read_text<&Field::value>;
+  m.read_input = &read_text<&FieldInput::value>;
+  m.write_view = &view_field_value;
+  m.check = &check_field_value;
+  return m;
+}
+
+constexpr ItemMember<Field, FieldInput> has_value_member() {
+  ItemMember<Field, FieldInput> m;
+  m.name = "has_value";
+  m.write_view = &view_has_value;
+  return m;
+}
+
+// A field's key and label are required but, unlike titles, kept untrimmed.
+constexpr ItemMember<Field, FieldInput> FIELD_MEMBERS[] = {
+    FieldRows::text<&Field::key, &FieldInput::key>("key", "Field key", FIELD_KEY_MAX_CHARS, TextRule::NotBlank,
+                                                   View::Shown, Copy::No),
+    FieldRows::text<&Field::label, &FieldInput::label>("label", "Field label", FIELD_LABEL_MAX_CHARS,
+                                                       TextRule::NotBlank, View::Shown, Copy::No),
+    field_kind_member(),
+    field_value_member(),
+    has_value_member(),
+};
+
+}  // namespace
+
+const std::span<const ItemMember<Password, PasswordInput>> ItemModel<Password>::MEMBERS{PASSWORD_MEMBERS};
+const std::span<const ItemMember<Contact, ContactInput>> ItemModel<Contact>::MEMBERS{CONTACT_MEMBERS};
+const std::span<const ItemMember<Secret, SecretInput>> ItemModel<Secret>::MEMBERS{SECRET_MEMBERS};
+const std::span<const ItemMember<Field, FieldInput>> ItemModel<Field>::MEMBERS{FIELD_MEMBERS};
+
+const SecretString& item_title(const ItemData& data) {
+  return std::visit(
+      [](const auto& content) -> const SecretString& {
+        for (const auto& member : members_of<std::decay_t<decltype(content)>>()) {
+          if (member.title) return *member.text(content);
+        }
+        static const SecretString none;
+        return none;
+      },
+      data);
+}
+
+}  // namespace vault::core
