@@ -69,6 +69,13 @@ tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::p
     if (fd >= 0 || errno != EEXIST) break;
   }
   if (fd < 0) return failure(ReplaceStage::CreateTemp, errno, temp_path);
+  // Exactly owner-only: the umask may have taken the owner's own bits away.
+  if (::fchmod(fd, TEMP_FILE_MODE) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temp_path.c_str());
+    return failure(ReplaceStage::CreateTemp, error, temp_path);
+  }
 
   auto abandon = [&](ReplaceStage stage, int os_error) {
     ::close(fd);

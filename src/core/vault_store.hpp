@@ -40,7 +40,7 @@ struct BoundedReadError {
     const std::filesystem::path& path, std::size_t limit);
 
 // Replaces dir/vault.bin with `bytes` through a durable temporary file, creating dir (and
-// its parents) first when needed. On failure vault.bin is as it was and no temporary file
+// its missing parents) first when needed, owner-only (0700) whatever the umask. On failure vault.bin is as it was and no temporary file
 // is left, except when only the final folder sync failed (the new file is then in place).
 [[nodiscard]] Status write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes);
 

@@ -127,6 +127,35 @@ TEST_F(VaultStoreTest, WriteCreatesMissingFoldersAndLeavesOnlyAnOwnerOnlyVault) 
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"vault.bin"});
 }
 
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(VaultStoreTest, FoldersItCreatesAreOwnerOnlyWhateverTheUmaskAndExistingOnesKeepTheirMode) {
+  fs::create_directories(temp / "shared");
+  fs::permissions(temp / "shared", static_cast<fs::perms>(0755));
+  dir = temp / "shared" / "a" / "data";
+  const mode_t saved_umask = ::umask(0);  // the worst case: everything world-writable
+  const auto written = write_vault_atomic(dir, old_bytes);
+  ::umask(saved_umask);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(mode_of(temp / "shared"), 0755u);
+  EXPECT_EQ(mode_of(temp / "shared" / "a"), 0700u);
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(dir / "vault.bin"), 0600u);
+
+  // A umask that takes the owner's own bits away still gives a folder the owner can use.
+  dir = temp / "masked";
+  const mode_t strict = ::umask(0777);
+  const auto masked = write_vault_atomic(dir, old_bytes);
+  ::umask(strict);
+  ASSERT_TRUE(masked) << masked.error().message;
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(dir / "vault.bin"), 0600u);
+}
+
 TEST_F(VaultStoreTest, OversizedDataIsRefusedBeforeAnythingIsWritten) {
   put_old_vault();
   std::vector<std::uint8_t> too_big(MAX_VAULT_FILE_BYTES + 1, 1);
