@@ -125,13 +125,18 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   }
   auto package = tools::build_backup_package(snapshot.bytes, snapshot.item_count, *now);
   if (!package) return tl::unexpected(std::move(package.error()));
+  // The package and the vault's own saves are written in the same hold, so that tidying the
+  // package's folder (the data folder, should the user pick it) removes no temporary file
+  // that another write is still using.
+  std::lock_guard lock(state.session.mutex);
+  // A crash during an earlier export there left a whole old vault behind under such a name.
+  (void)core::remove_leftover_temp_files(path.parent_path());
   // The same durable replace as the vault file: a temporary file beside the target, synced,
   // renamed over it; a failure before the rename leaves no temporary file.
   if (auto written = core::replace_file_durably(path, *package); !written) {
     return tl::unexpected(backup_write_error(written.error()));
   }
 
-  std::lock_guard lock(state.session.mutex);
   auto session = core::require_unlocked(app.events(), state.session.value);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;

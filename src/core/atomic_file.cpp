@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,35 @@ int fsync_folder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+bool is_temp_file_name(std::string_view name) noexcept {
+  if (name.size() != TEMP_PREFIX.size() + TEMP_RANDOM_CHARS || !name.starts_with(TEMP_PREFIX)) return false;
+  for (const char c : name.substr(TEMP_PREFIX.size())) {
+    if (TEMP_ALPHABET.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::size_t remove_leftover_temp_files(const std::filesystem::path& folder) {
+  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return 0;
+  DIR* listing = ::fdopendir(dir_fd);
+  if (listing == nullptr) {
+    ::close(dir_fd);
+    return 0;
+  }
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!is_temp_file_name(name)) continue;
+    // Checked and removed relative to the open folder, never through a link.
+    struct stat info {};
+    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(listing);  // closes dir_fd too
+  return removed;
+}
 
 tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,
                                                        std::span<const std::uint8_t> bytes) {

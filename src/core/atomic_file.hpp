@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 #include <tl/expected.hpp>
 
@@ -26,6 +27,15 @@ struct ReplaceFailure {
   int os_error;                // errno of the failing call
   std::filesystem::path path;  // the temporary file's path (or the folder's, for SyncFolder)
 };
+
+// True for the names the temporary files take: ".tmp" followed by exactly six of A-Z a-z 0-9.
+[[nodiscard]] bool is_temp_file_name(std::string_view name) noexcept;
+
+// Deletes what a replace cut short by a crash left in `folder`: every regular file (not a
+// link, a folder or anything else) whose name is_temp_file_name. Each one is a whole old
+// copy of its target, so none may outlive the run that left it. Failures are skipped; the
+// number removed.
+std::size_t remove_leftover_temp_files(const std::filesystem::path& folder);
 
 // Before SyncFolder, every failure removes the temporary file and leaves the target as it was.
 [[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,

@@ -15,6 +15,7 @@
 #include "config/content_security_policy.hpp"
 #include "config/embedded_assets.hpp"
 #include "config/page_permissions.hpp"
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/vault_store.hpp"
 #include "platform/app_data_dir.hpp"
@@ -123,6 +124,9 @@ void setup_app(commands::AppHandle& app) {
   auto data_dir = platform::app_data_dir(config::IDENTIFIER);
   if (!data_dir) fatal("Failed to get app data directory");
   // The folder itself is not created here: the first write of the vault file does that.
+  // Before anything else reads it: a save cut short by a crash leaves a whole old vault
+  // behind under a temporary name, openable with the password of its day.
+  (void)core::remove_leftover_temp_files(*data_dir);
   const std::filesystem::path parent = data_dir->parent_path();
   if (!parent.empty() && parent != *data_dir) {
     std::vector<std::filesystem::path> legacy;

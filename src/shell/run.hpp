@@ -29,8 +29,9 @@ inline constexpr std::string_view LEGACY_FOLDERS[] = {"rud.iduvu.varodar", "vaul
 // exit status 101 when the construction fails; a fatal stop when its thread cannot start.
 [[nodiscard]] config::AppContext build_context_or_exit(const std::function<core::Result<config::AppContext>()>& build);
 
-// Resolves the data folder (fatal "Failed to get app data directory" when it cannot), migrates
-// a legacy vault, registers the AppState and starts the ticker thread.
+// Resolves the data folder (fatal "Failed to get app data directory" when it cannot), removes
+// the temporary files of interrupted saves from it, migrates a legacy vault, registers the
+// AppState and starts the ticker thread.
 void setup_app(commands::AppHandle& app);
 
 // Gives the window "main" the focus; the arguments and the folder are ignored.

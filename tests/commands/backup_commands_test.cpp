@@ -80,6 +80,12 @@ TEST_F(BackupCommandsTest, ExportWritesThePackageAndRecordsTheSameTimeAsLastExpo
   EXPECT_EQ(info.st_mode & 07777, 0600u) << "a backup is owner-only, as the vault is";
 }
 
+TEST_F(BackupCommandsTest, ExportRemovesTheTemporaryFilesOfAnInterruptedExportAndNothingElse) {
+  for (const char* name : {".tmpCrash1", ".tmp9zZ9zZ", ".tmpshort", "notes.tmpAbc123"}) write_bytes(out / name, std::vector<std::uint8_t>{7});
+  ASSERT_EQ(export_to(out / "mine.tarvok-backup"), (Reply{true, R"({"saved":true})"}));
+  EXPECT_EQ(names_in(out), (std::vector<std::string>{".tmpshort", "mine.tarvok-backup", "notes.tmpAbc123"}));
+}
+
 TEST_F(BackupCommandsTest, ExportLockedAsksNoDialogAndACancelledOneChangesNothing) {
   fixture.clock->advance(60s);
   const auto before = deadline(fixture);

@@ -219,6 +219,29 @@ TEST_F(VaultStoreTest, DurableReplaceIntoAMissingFolderFailsAtTheTemporaryFile) 
   EXPECT_FALSE(fs::exists(temp / "missing"));
 }
 
+TEST_F(VaultStoreTest, LeftoverTemporaryFilesAreRemovedAndNothingElse) {
+  fs::create_directories(dir / ".tmpFold01");
+  fs::create_directories(temp / "elsewhere");
+  write_file_bytes(temp / "elsewhere" / "target", {1});
+  ASSERT_EQ(::symlink((temp / "elsewhere" / "target").c_str(), (dir / ".tmpLink01").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / ".tmpFifo01").c_str(), 0600), 0);
+  const std::vector<std::string> leftovers{".tmpAbc123", ".tmpZZZZZZ", ".tmp000000", ".tmpa1B2c3"};
+  const std::vector<std::string> kept{
+      "vault.bin",    ".tmpAbc12",   ".tmpAbc1234", ".tmpAb-123",  ".tmpAb_123", ".tmpAb.123", "tmpAbc1234",
+      ".TMPAbc123",   ".tmpAbc123~", "x.tmpAbc123", ".tmpÃ" "bc12",     ".tmp",       ".tmpAbc 12",
+  };
+  for (const auto& name : leftovers) write_file_bytes(dir / name, old_bytes);
+  for (const auto& name : kept) write_file_bytes(dir / name, old_bytes);
+
+  EXPECT_EQ(remove_leftover_temp_files(dir), leftovers.size());
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {".tmpFifo01", ".tmpFold01", ".tmpLink01"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir), expected);
+  EXPECT_EQ(read_file_bytes(temp / "elsewhere" / "target"), std::vector<std::uint8_t>{1}) << "a link is not followed";
+  EXPECT_EQ(remove_leftover_temp_files(temp / "missing"), 0u);
+}
+
 class SaveVaultTest : public VaultStoreTest {
  protected:
   VaultKey key = [] {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +9,7 @@
 #include "core/vault_store.hpp"
 #include "shell/host_driver.hpp"
 #include "support/temp_dir.hpp"
+#include "support/vectors.hpp"
 
 namespace vault::test {
 namespace {
@@ -167,6 +170,21 @@ TEST(HostProgram, EndOfInputAnswersEveryRequestThenExits) {
   EXPECT_EQ(host.wait_reply(created), OK_NULL);
   EXPECT_TRUE(host.wait_reply(status).ok);
   EXPECT_TRUE(core::vault_exists(dir / "data"));
+}
+
+TEST(HostProgram, StartRemovesTheTemporaryFilesOfInterruptedSavesAndNothingElse) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  for (const char* name : {".tmpAbc123", ".tmpQ9q9Q9", ".tmpAbc12", "notes.txt"}) {
+    test::write_file_bytes(dir / "data" / name, {1, 2, 3});
+  }
+  ProcessHost host({"--data-dir", (dir / "data").string(), "--cheap-kdf"});
+  EXPECT_EQ(host.request("vault_status"), (HostReply{true, "{\"exists\":false,\"unlocked\":false}"}));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "data")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".tmpAbc12", "notes.txt"}));
+  EXPECT_EQ(host.close_and_wait(), 0);
 }
 
 TEST(HostProgram, RefusesAMissingDataFolder) {
