@@ -135,6 +135,9 @@ TEST_P(HostFlow, HostControlsAndBadRequests) {
                        "\"Invalid argument \\\"password\\\" for command \\\"unlock\\\": the arguments are a string, not "
                        "a JSON object.\""}));
   host->send_raw("not json");
+  // Read by length: what follows a NUL is not silently dropped, the line is refused whole.
+  host->send_raw(std::string("{\"id\":70,\"cmd\":\"vault_status\"}\0{\"id\":71,\"cmd\":\"lock\"}", 53));
+  EXPECT_EQ(host->wait_reply(-1), (HostReply{false, "\"A request is one JSON object per line.\""}));
   EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":false,\"unlocked\":false}"}));
   EXPECT_TRUE(host->bad_lines().empty());
 }
