@@ -14,6 +14,8 @@
 
 namespace vault::core {
 
+class FileSystem;
+
 enum class ReplaceStage {
   CreateTemp,  // no temporary file could be made
   Write,       // writing the bytes failed
@@ -39,6 +41,10 @@ std::size_t remove_leftover_temp_files(const std::filesystem::path& folder);
 
 // Before SyncFolder, every failure removes the temporary file and leaves the target as it was.
 [[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,
+                                                                     std::span<const std::uint8_t> bytes);
+// The same through `files` (a fault-injecting one in tests).
+[[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(FileSystem& files,
+                                                                     const std::filesystem::path& target,
                                                                      std::span<const std::uint8_t> bytes);
 
 }  // namespace vault::core
