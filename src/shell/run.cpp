@@ -1,6 +1,8 @@
 #include "shell/run.hpp"
 
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +147,16 @@ void on_second_instance(platform::DesktopApp& app, const std::vector<std::string
   (void)app.focus_window(config::MAIN_WINDOW_LABEL);
 }
 
+bool disable_core_dumps() {
+  const rlimit no_core{0, 0};
+  const bool limited = ::setrlimit(RLIMIT_CORE, &no_core) == 0;
+  const bool undumpable = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+  return limited && undumpable;
+}
+
 void run(int argc, char** argv) {
+  // First of all: nothing of the vault is in memory yet.
+  (void)disable_core_dumps();
   const std::function<core::Result<config::AppContext>()> build = [] {
     return config::build_app_context(config::embedded_asset_set());
   };
