@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "core/clock.hpp"
+#include "core/file_system.hpp"
 #include "core/guarded.hpp"
 #include "core/session.hpp"
 #include "core/vault_format.hpp"
@@ -32,6 +33,8 @@ struct AppStateOptions {
   std::shared_ptr<const core::Clock> system_time;
   // The costs of every new key (create_vault, change_password).
   core::KdfParams new_key_costs = core::DEFAULT_KDF_PARAMS;
+  // What writes vault.bin and backup files. Absent: the real file system.
+  core::FileSystem* files = nullptr;
 };
 
 struct AppState {
@@ -50,6 +53,7 @@ struct AppState {
 
   const std::shared_ptr<const core::Clock> system_time;
   const core::KdfParams new_key_costs;
+  core::FileSystem& files;
 };
 
 }  // namespace vault::commands

@@ -125,21 +125,27 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   }
   auto package = tools::build_backup_package(snapshot.bytes, snapshot.item_count, *now);
   if (!package) return tl::unexpected(std::move(package.error()));
+  // The package and the vault's own saves are written in the same hold, so that tidying the
+  // package's folder (the data folder, should the user pick it) removes no temporary file
+  // that another write is still using.
+  std::lock_guard lock(state.session.mutex);
+  // A crash during an earlier export there left a whole old vault behind under such a name.
+  (void)core::remove_leftover_temp_files(path.parent_path());
   // The same durable replace as the vault file: a temporary file beside the target, synced,
   // renamed over it; a failure before the rename leaves no temporary file.
-  if (auto written = core::replace_file_durably(path, *package); !written) {
+  if (auto written = core::replace_file_durably(state.files, path, *package); !written) {
     return tl::unexpected(backup_write_error(written.error()));
   }
 
-  std::lock_guard lock(state.session.mutex);
   auto session = core::require_unlocked(app.events(), state.session.value);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;
   // Kept in the session even if the save below fails: the next save writes it.
   live.payload.settings.last_export = *now;
-  auto saved = core::save_vault(state.data_dir, live.payload, live.vault_key, live.salt, live.kdf);
+  auto saved = core::save_vault(state.data_dir, live.payload, live.vault_key, live.salt, live.kdf, state.files);
   if (!saved) return tl::unexpected(std::move(saved.error()));
   core::touch_session(live);
+  if (auto flushed = core::replaced_status(std::move(*saved)); !flushed) return tl::unexpected(std::move(flushed.error()));
   return encode_export_result(true);
 }
 
@@ -181,12 +187,12 @@ core::Result<JsonReply> import_backup(AppState& state, AppHandle& app, const cor
   // The file is replaced and the new session installed in one hold: a save of the old session
   // can neither fall between the two nor overwrite the restored vault afterwards.
   std::lock_guard lock(state.session.mutex);
-  if (auto written = core::write_vault_atomic(state.data_dir, vault_bytes); !written) {
-    return tl::unexpected(std::move(written.error()));
-  }
+  auto written = core::write_vault_atomic(state.data_dir, vault_bytes, state.files);
+  if (!written) return tl::unexpected(std::move(written.error()));
   core::wipe_session_slot(state.session.value);
   state.session.value.emplace(
       core::start_session(std::move(opened->payload), std::move(*key), header->salt, header->kdf, state.clock));
+  if (auto flushed = core::replaced_status(std::move(*written)); !flushed) return tl::unexpected(std::move(flushed.error()));
   return encode_import_result(items);
 }
 

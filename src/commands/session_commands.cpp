@@ -59,10 +59,10 @@ core::Status create_vault(AppState& state, AppHandle& app, const core::SecretStr
   // A vault created or restored while the key was derived must not be overwritten; every
   // other writer of vault.bin holds this lock too, so the test and the write are one step.
   if (core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::VaultExists, "A vault already exists.");
-  auto saved = core::save_vault(state.data_dir, payload, *key, salt, costs);
-  if (!saved) return saved;
+  auto saved = core::save_vault(state.data_dir, payload, *key, salt, costs, state.files);
+  if (!saved) return tl::unexpected(std::move(saved.error()));
   replace_session(state.session.value, core::start_session(std::move(payload), std::move(*key), salt, costs, state.clock));
-  return {};
+  return core::replaced_status(std::move(*saved));
 }
 
 core::Status unlock(AppState& state, AppHandle& app, const core::SecretString& password) {
@@ -137,13 +137,14 @@ core::Status change_password(AppState& state, AppHandle& app, const core::Secret
   }
   // The session's payload as it is now (with every change saved meanwhile), sealed under the
   // new key in the same hold that installs it, so no save under the old key can follow.
-  auto saved = core::save_vault(state.data_dir, live.payload, *fresh, salt, costs);
-  if (!saved) return saved;
+  auto saved = core::save_vault(state.data_dir, live.payload, *fresh, salt, costs, state.files);
+  if (!saved) return tl::unexpected(std::move(saved.error()));
+  // From the rename on, the file needs the new password: so does the session.
   live.vault_key = std::move(*fresh);
   live.salt = salt;
   live.kdf = costs;
   core::touch_session(live);
-  return {};
+  return core::replaced_status(std::move(*saved));
 }
 
 core::Status activity(AppState& state, AppHandle& app) {

@@ -33,8 +33,8 @@ const core::Item* find_item(const core::Payload& payload, const core::ItemId& id
 
 namespace {
 
-core::Status save_session_payload(const AppState& state, const core::Session& session) {
-  return core::save_vault(state.data_dir, session.payload, session.vault_key, session.salt, session.kdf);
+core::Result<core::Replaced> save_session_payload(const AppState& state, const core::Session& session) {
+  return core::save_vault(state.data_dir, session.payload, session.vault_key, session.salt, session.kdf, state.files);
 }
 
 // Undoes a staged change when it goes out of scope unless it was kept, so that neither a failed
@@ -74,23 +74,25 @@ core::Status commit_item(const AppState& state, core::Session& session, std::opt
     }
   });
   auto saved = save_session_payload(state, session);
-  if (saved) staged.keep();
-  return saved;
+  if (!saved) return tl::unexpected(std::move(saved.error()));
+  staged.keep();  // vault.bin holds it, even if its folder's flush failed
+  return core::replaced_status(std::move(*saved));
 }
 
 core::Status commit_settings(const AppState& state, core::Session& session, core::Settings settings) {
   std::swap(session.payload.settings, settings);
   StagedChange staged([&session, &settings]() noexcept { std::swap(session.payload.settings, settings); });
   auto saved = save_session_payload(state, session);
-  if (saved) staged.keep();
-  return saved;
+  if (!saved) return tl::unexpected(std::move(saved.error()));
+  staged.keep();  // vault.bin holds it, even if its folder's flush failed
+  return core::replaced_status(std::move(*saved));
 }
 
 core::Status commit_payload(const AppState& state, core::Session& session, core::Payload next) {
-  auto saved = core::save_vault(state.data_dir, next, session.vault_key, session.salt, session.kdf);
-  if (!saved) return saved;
+  auto saved = core::save_vault(state.data_dir, next, session.vault_key, session.salt, session.kdf, state.files);
+  if (!saved) return tl::unexpected(std::move(saved.error()));
   session.payload = std::move(next);
-  return {};
+  return core::replaced_status(std::move(*saved));
 }
 
 }  // namespace vault::commands

@@ -25,7 +25,8 @@ namespace vault::commands {
 [[nodiscard]] const core::Item* find_item(const core::Payload& payload, const core::ItemId& id);
 
 // Saves the session's payload with `item` in place of the item at `index` (or, with no index,
-// appended); only a successful write keeps the change. On failure, or should anything throw,
+// appended); only a write that replaced vault.bin keeps the change (a failed flush of the
+// folder afterwards is still reported, with the change kept). On failure, or should anything throw,
 // the payload is put back exactly as it was before the file is left alone: the session and
 // the file are unchanged, and the new item is dropped (wiped). On success the replaced item is
 // wiped. This is the working copy of a one-item change without copying the other items.

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_system.hpp"
 #include "crypto/random.hpp"
 
 namespace vault::core {
@@ -19,7 +21,7 @@ constexpr std::size_t TEMP_RANDOM_CHARS = 6;
 constexpr std::string_view TEMP_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // 62^6 names: a clash is already rare; many in a row mean something else is wrong.
 constexpr int TEMP_NAME_ATTEMPTS = 100;
-constexpr mode_t TEMP_FILE_MODE = 0600;
+constexpr unsigned TEMP_FILE_MODE = 0600;
 
 std::string random_temp_name() {
   std::string name(TEMP_PREFIX);
@@ -33,65 +35,94 @@ tl::unexpected<ReplaceFailure> failure(ReplaceStage stage, int os_error, std::fi
   return tl::unexpected(ReplaceFailure{stage, os_error, std::move(path)});
 }
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes, int& os_error) {
+bool write_all(FileSystem& files, int fd, std::span<const std::uint8_t> bytes, int& os_error) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      os_error = errno;
+    std::size_t written = 0;
+    if (const int error = files.write(fd, bytes, written); error != 0) {
+      os_error = error;
       return false;
     }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    // write(2) never reports 0 for a regular file and a non-empty buffer; taken as a full disk
+    // rather than looped on.
+    if (written == 0) {
+      os_error = ENOSPC;
+      return false;
+    }
+    bytes = bytes.subspan(written);
   }
   return true;
 }
 
-int fsync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int rc = ::fsync(fd);
-  const int error = rc == 0 ? 0 : errno;
-  ::close(fd);
-  return error;
-}
-
 }  // namespace
 
+bool is_temp_file_name(std::string_view name) noexcept {
+  if (name.size() != TEMP_PREFIX.size() + TEMP_RANDOM_CHARS || !name.starts_with(TEMP_PREFIX)) return false;
+  for (const char c : name.substr(TEMP_PREFIX.size())) {
+    if (TEMP_ALPHABET.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::size_t remove_leftover_temp_files(const std::filesystem::path& folder) {
+  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return 0;
+  DIR* listing = ::fdopendir(dir_fd);
+  if (listing == nullptr) {
+    ::close(dir_fd);
+    return 0;
+  }
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!is_temp_file_name(name)) continue;
+    // Checked and removed relative to the open folder, never through a link.
+    struct stat info {};
+    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(listing);  // closes dir_fd too
+  return removed;
+}
+
 tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,
+                                                       std::span<const std::uint8_t> bytes) {
+  return replace_file_durably(real_file_system(), target, bytes);
+}
+
+tl::expected<void, ReplaceFailure> replace_file_durably(FileSystem& files, const std::filesystem::path& target,
                                                        std::span<const std::uint8_t> bytes) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 
   std::filesystem::path temp_path;
   int fd = -1;
+  int create_error = 0;
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
     temp_path = folder / random_temp_name();
-    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, TEMP_FILE_MODE);
-    if (fd >= 0 || errno != EEXIST) break;
+    create_error = files.create_new(temp_path, TEMP_FILE_MODE, fd);
+    if (create_error != EEXIST) break;
   }
-  if (fd < 0) return failure(ReplaceStage::CreateTemp, errno, temp_path);
+  if (create_error != 0) return failure(ReplaceStage::CreateTemp, create_error, temp_path);
 
   auto abandon = [&](ReplaceStage stage, int os_error) {
-    ::close(fd);
-    ::unlink(temp_path.c_str());
+    (void)files.close(fd);
+    (void)files.unlink(temp_path);
     return failure(stage, os_error, temp_path);
   };
 
   int os_error = 0;
-  if (!write_all(fd, bytes, os_error)) return abandon(ReplaceStage::Write, os_error);
+  if (!write_all(files, fd, bytes, os_error)) return abandon(ReplaceStage::Write, os_error);
   // One fsync only: after a failed fsync the kernel may have dropped the dirty pages, so a
   // second call could report success for data that never reached the disk.
-  if (::fsync(fd) != 0) return abandon(ReplaceStage::Sync, errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp_path.c_str());
+  if (const int error = files.sync_file(fd); error != 0) return abandon(ReplaceStage::Sync, error);
+  if (const int error = files.close(fd); error != 0) {
+    (void)files.unlink(temp_path);
     return failure(ReplaceStage::Sync, error, temp_path);
   }
-  if (::rename(temp_path.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp_path.c_str());
+  if (const int error = files.rename(temp_path, target); error != 0) {
+    (void)files.unlink(temp_path);
     return failure(ReplaceStage::Rename, error, temp_path);
   }
-  if (const int error = fsync_folder(folder); error != 0) return failure(ReplaceStage::SyncFolder, error, folder);
+  if (const int error = files.sync_folder(folder); error != 0) return failure(ReplaceStage::SyncFolder, error, folder);
   return {};
 }
 

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 #include <tl/expected.hpp>
 
 namespace vault::core {
+
+class FileSystem;
 
 enum class ReplaceStage {
   CreateTemp,  // no temporary file could be made
@@ -27,8 +30,21 @@ struct ReplaceFailure {
   std::filesystem::path path;  // the temporary file's path (or the folder's, for SyncFolder)
 };
 
+// True for the names the temporary files take: ".tmp" followed by exactly six of A-Z a-z 0-9.
+[[nodiscard]] bool is_temp_file_name(std::string_view name) noexcept;
+
+// Deletes what a replace cut short by a crash left in `folder`: every regular file (not a
+// link, a folder or anything else) whose name is_temp_file_name. Each one is a whole old
+// copy of its target, so none may outlive the run that left it. Failures are skipped; the
+// number removed.
+std::size_t remove_leftover_temp_files(const std::filesystem::path& folder);
+
 // Before SyncFolder, every failure removes the temporary file and leaves the target as it was.
 [[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,
+                                                                     std::span<const std::uint8_t> bytes);
+// The same through `files` (a fault-injecting one in tests).
+[[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(FileSystem& files,
+                                                                     const std::filesystem::path& target,
                                                                      std::span<const std::uint8_t> bytes);
 
 }  // namespace vault::core

@@ -115,9 +115,20 @@ JsonResult<JsonDocument> parse_json(std::string_view text) {
     return !result.IsError();
   };
   document.Populate(parse);
+  // The reader takes a NUL byte for the end of its input: the text is read by its length, so
+  // a NUL it stopped at is one more character that does not belong where it stands.
+  if (!result.IsError() && input.Tell() < text.size()) {
+    result.Set(rapidjson::kParseErrorDocumentRootNotSingular, input.Tell());
+  }
   if (result.IsError()) {
-    const rapidjson::ParseErrorCode code =
+    rapidjson::ParseErrorCode code =
         handler.refused_encoding() ? rapidjson::kParseErrorStringInvalidEncoding : result.Code();
+    if (result.Offset() < text.size() && text[result.Offset()] == '\0') {
+      // Seen as the end: "empty" is a value that is not valid, "no closing quotation mark"
+      // a control character in a string, as any other raw one is.
+      if (code == rapidjson::kParseErrorDocumentEmpty) code = rapidjson::kParseErrorValueInvalid;
+      if (code == rapidjson::kParseErrorStringMissQuotationMark) code = rapidjson::kParseErrorStringInvalidEncoding;
+    }
     return json_fail(std::string("invalid JSON: ") + rapidjson::GetParseError_En(code) + " at offset " +
                      std::to_string(result.Offset()));
   }

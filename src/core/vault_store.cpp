@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +14,8 @@
 namespace vault::core {
 
 namespace {
+
+constexpr mode_t PRIVATE_FOLDER_MODE = 0700;
 
 enum class ReadFailure { OsError, NotRegular, TooLarge };
 
@@ -80,6 +82,29 @@ AppError with_path(int os_error, const std::filesystem::path& path) {
   return io_error(os_error_text(os_error) + " at path " + path.string());
 }
 
+// Creates `dir` and every missing parent with mode 0700 whatever the umask (a group- or
+// world-writable folder would let another user replace vault.bin); folders that already
+// exist keep their mode. 0 or the errno of the failing call.
+int create_private_folders(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> missing;
+  struct stat info {};
+  for (std::filesystem::path at = dir; !at.empty(); at = at.parent_path()) {
+    if (::stat(at.c_str(), &info) == 0) break;
+    if (errno != ENOENT) return errno;
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), PRIVATE_FOLDER_MODE) != 0) {
+      if (errno == EEXIST) continue;  // made meanwhile by someone else: not ours to change
+      return errno;
+    }
+    // The umask may have taken owner bits away; it can never have added any.
+    if (::chmod(it->c_str(), PRIVATE_FOLDER_MODE) != 0) return errno;
+  }
+  return 0;
+}
+
 bool starts_with_magic(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= VAULT_MAGIC.size() && std::equal(VAULT_MAGIC.begin(), VAULT_MAGIC.end(), bytes.begin());
 }
@@ -130,17 +155,21 @@ Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir) {
   return std::move(read.bytes);
 }
 
-Status write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes) {
+Status replaced_status(Replaced replaced) {
+  if (replaced.unflushed) return tl::unexpected(std::move(*replaced.unflushed));
+  return {};
+}
+
+Result<Replaced> write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
+                                    FileSystem& files) {
   if (bytes.size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault data exceeds 32 MiB limit.");
   struct stat info {};
   if (::stat(dir.c_str(), &info) != 0) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) return tl::unexpected(io_error(error.value()));
+    if (const int error = create_private_folders(dir); error != 0) return tl::unexpected(io_error(error));
   }
 
-  auto replaced = replace_file_durably(vault_file_path(dir), bytes);
-  if (replaced) return {};
+  auto replaced = replace_file_durably(files, vault_file_path(dir), bytes);
+  if (replaced) return Replaced{};
   const ReplaceFailure& failure = replaced.error();
   switch (failure.stage) {
     case ReplaceStage::CreateTemp:
@@ -152,19 +181,21 @@ Status write_vault_atomic(const std::filesystem::path& dir, std::span<const std:
       return fail(ErrorCode::Io, "Failed to atomically persist vault file: failed to persist temporary file: " +
                                      os_error_text(failure.os_error));
     case ReplaceStage::SyncFolder:
-      return tl::unexpected(io_error(failure.os_error));
+      // The rename has happened: this is no failure to save, and must not be taken for one.
+      return Replaced{AppError{ErrorCode::Io, "The change was written but may not survive a power cut: flushing the "
+                                              "vault's folder failed: " + os_error_text(failure.os_error)}};
   }
   return tl::unexpected(io_error(failure.os_error));
 }
 
-Status save_vault(const std::filesystem::path& dir, const Payload& payload, const VaultKey& key, const Salt& salt,
-                  KdfParams kdf) {
-  if (auto valid = validate_payload(payload); !valid) return valid;
+Result<Replaced> save_vault(const std::filesystem::path& dir, const Payload& payload, const VaultKey& key,
+                            const Salt& salt, KdfParams kdf, FileSystem& files) {
+  if (auto valid = validate_payload(payload); !valid) return tl::unexpected(std::move(valid.error()));
   // The sealed bytes live in a wiping buffer: zeroed over its capacity on every way out.
   auto sealed = seal_vault(payload, key, salt, kdf);
   if (!sealed) return tl::unexpected(std::move(sealed.error()));
   if (sealed->size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault payload exceeds 32 MiB limit.");
-  return write_vault_atomic(dir, *sealed);
+  return write_vault_atomic(dir, *sealed, files);
 }
 
 bool migrate_legacy_vault(const std::filesystem::path& data_dir, std::span<const std::filesystem::path> candidates) {

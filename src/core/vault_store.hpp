@@ -6,10 +6,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "core/app_error.hpp"
+#include "core/file_system.hpp"
 #include "core/payload.hpp"
 #include "core/vault_format.hpp"
 #include "crypto/secure_memory.hpp"
@@ -39,14 +41,26 @@ struct BoundedReadError {
 [[nodiscard]] tl::expected<crypto::SecretBytes, BoundedReadError> read_regular_file_bounded(
     const std::filesystem::path& path, std::size_t limit);
 
+// What is left to report once vault.bin holds the new bytes: nothing, or the failed flush of
+// its folder (Io: the change was written but may not survive a power cut). The caller takes
+// the new state first and reports this afterwards, so that the file and what the caller
+// keeps never differ.
+struct Replaced {
+  std::optional<AppError> unflushed;
+};
+
+// The caller's answer once it has taken the new state.
+[[nodiscard]] Status replaced_status(Replaced replaced);
+
 // Replaces dir/vault.bin with `bytes` through a durable temporary file, creating dir (and
-// its parents) first when needed. On failure vault.bin is as it was and no temporary file
-// is left, except when only the final folder sync failed (the new file is then in place).
-[[nodiscard]] Status write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes);
+// its missing parents) first when needed, owner-only (0700) whatever the umask. An error
+// means vault.bin is as it was and no temporary file is left.
+[[nodiscard]] Result<Replaced> write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
+                                                  FileSystem& files = real_file_system());
 
 // Validates, seals under key/salt/kdf, checks the size and writes atomically.
-[[nodiscard]] Status save_vault(const std::filesystem::path& dir, const Payload& payload, const VaultKey& key,
-                                const Salt& salt, KdfParams kdf);
+[[nodiscard]] Result<Replaced> save_vault(const std::filesystem::path& dir, const Payload& payload, const VaultKey& key,
+                                const Salt& salt, KdfParams kdf, FileSystem& files = real_file_system());
 
 // Copies the first sound candidate/vault.bin byte for byte into data_dir when data_dir has
 // no vault; true when one was copied. Unusable candidates are skipped in silence.

@@ -1,6 +1,8 @@
 #include "shell/run.hpp"
 
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "config/content_security_policy.hpp"
 #include "config/embedded_assets.hpp"
 #include "config/page_permissions.hpp"
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/vault_store.hpp"
 #include "platform/app_data_dir.hpp"
@@ -123,6 +126,9 @@ void setup_app(commands::AppHandle& app) {
   auto data_dir = platform::app_data_dir(config::IDENTIFIER);
   if (!data_dir) fatal("Failed to get app data directory");
   // The folder itself is not created here: the first write of the vault file does that.
+  // Before anything else reads it: a save cut short by a crash leaves a whole old vault
+  // behind under a temporary name, openable with the password of its day.
+  (void)core::remove_leftover_temp_files(*data_dir);
   const std::filesystem::path parent = data_dir->parent_path();
   if (!parent.empty() && parent != *data_dir) {
     std::vector<std::filesystem::path> legacy;
@@ -141,7 +147,16 @@ void on_second_instance(platform::DesktopApp& app, const std::vector<std::string
   (void)app.focus_window(config::MAIN_WINDOW_LABEL);
 }
 
+bool disable_core_dumps() {
+  const rlimit no_core{0, 0};
+  const bool limited = ::setrlimit(RLIMIT_CORE, &no_core) == 0;
+  const bool undumpable = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+  return limited && undumpable;
+}
+
 void run(int argc, char** argv) {
+  // First of all: nothing of the vault is in memory yet.
+  (void)disable_core_dumps();
   const std::function<core::Result<config::AppContext>()> build = [] {
     return config::build_app_context(config::embedded_asset_set());
   };

@@ -29,12 +29,18 @@ inline constexpr std::string_view LEGACY_FOLDERS[] = {"rud.iduvu.varodar", "vaul
 // exit status 101 when the construction fails; a fatal stop when its thread cannot start.
 [[nodiscard]] config::AppContext build_context_or_exit(const std::function<core::Result<config::AppContext>()>& build);
 
-// Resolves the data folder (fatal "Failed to get app data directory" when it cannot), migrates
-// a legacy vault, registers the AppState and starts the ticker thread.
+// Resolves the data folder (fatal "Failed to get app data directory" when it cannot), removes
+// the temporary files of interrupted saves from it, migrates a legacy vault, registers the
+// AppState and starts the ticker thread.
 void setup_app(commands::AppHandle& app);
 
 // Gives the window "main" the focus; the arguments and the folder are ignored.
 void on_second_instance(platform::DesktopApp& app, const std::vector<std::string>& args, std::string_view working_dir);
+
+// Keeps the memory of an unlocked vault out of core files and away from other processes of
+// the same user (ptrace, /proc/PID/mem): a core size limit of 0 and a process that is not
+// dumpable. True when both took effect; the program runs on either way.
+bool disable_core_dumps();
 
 // The process: never returns. `argc`/`argv` only reach the single-instance hand-over.
 [[noreturn]] void run(int argc, char** argv);

@@ -1,6 +1,7 @@
 // app_fixture.hpp — a whole back end for tests: real vault files in a temporary folder, real
 // crypto at cheap costs, a manual clock (for the sessions and the other readings alike), an
-// in-memory clipboard, scripted dialogs, recorded events, and the real pools and dispatcher.
+// in-memory clipboard, scripted dialogs, recorded events, a file system that fails on demand,
+// and the real pools and dispatcher.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "core/vault_store.hpp"
 #include "platform/fake/memory_clipboard.hpp"
 #include "platform/fake/scripted_file_dialogs.hpp"
+#include "support/faulty_file_system.hpp"
 #include "support/manual_clock.hpp"
 #include "support/recording_event_sink.hpp"
 #include "support/temp_dir.hpp"
@@ -46,6 +48,7 @@ class AppFixture {
         app(commands::AppServices{events, clipboard, dialogs, *pools}) {
     commands::AppStateOptions options;
     options.new_key_costs = costs;
+    options.files = &files;
     state = std::make_shared<commands::AppState>(dir.path() / "data", clock, options);
     if (register_state) app.manage_state(state);
     handler = commands::make_command_handler(app);
@@ -147,6 +150,7 @@ class AppFixture {
   };
 
   TempDir dir;
+  FaultyFileSystem files;  // the real file system until a test asks for a fault
   std::shared_ptr<ManualClock> clock;
   RecordingEventSink events;
   platform::fake::MemoryClipboard clipboard;

@@ -75,6 +75,15 @@ TEST_F(BackupCommandsTest, ExportWritesThePackageAndRecordsTheSameTimeAsLastExpo
             std::chrono::duration_cast<std::chrono::milliseconds>(fixture.clock->wall_now().time_since_epoch()).count());
   EXPECT_EQ(file_json(fixture), session_json(fixture));
   EXPECT_EQ(names_in(out), std::vector<std::string>{"mine.tarvok-backup"});
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << "a backup is owner-only, as the vault is";
+}
+
+TEST_F(BackupCommandsTest, ExportRemovesTheTemporaryFilesOfAnInterruptedExportAndNothingElse) {
+  for (const char* name : {".tmpCrash1", ".tmp9zZ9zZ", ".tmpshort", "notes.tmpAbc123"}) write_bytes(out / name, std::vector<std::uint8_t>{7});
+  ASSERT_EQ(export_to(out / "mine.tarvok-backup"), (Reply{true, R"({"saved":true})"}));
+  EXPECT_EQ(names_in(out), (std::vector<std::string>{".tmpshort", "mine.tarvok-backup", "notes.tmpAbc123"}));
 }
 
 TEST_F(BackupCommandsTest, ExportLockedAsksNoDialogAndACancelledOneChangesNothing) {

@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"RawBytes", "unlock", "\x01\x02 not json",
                  "Invalid argument \"password\" for command \"unlock\": the arguments are raw bytes, not a JSON "
                  "object."},
+        BadInput{"NulAfterTheObject", "unlock", std::string("{\"password\":\"correct horse battery\"}\0{}", 39),
+                 "Invalid argument \"password\" for command \"unlock\": the arguments are raw bytes, not a JSON "
+                 "object."},
         BadInput{"ArgumentsNotAnObject", "unlock", "[\"correct horse battery\"]",
                  "Invalid argument \"password\" for command \"unlock\": the arguments are an array, not a JSON "
                  "object."},

@@ -94,6 +94,39 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The text is read by its length: a NUL byte is not the end of the input but one more
+// character, refused wherever it stands.
+struct NulCase {
+  const char* name;
+  std::string json;
+  std::string reason;
+};
+
+class ParseJsonNul : public ::testing::TestWithParam<NulCase> {};
+
+TEST_P(ParseJsonNul, IsRefusedWithTheUsualReason) {
+  auto doc = parse_json(GetParam().json);
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error(), GetParam().reason);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseJsonNul,
+    ::testing::Values(
+        NulCase{"before_a_second_request", "{\"id\":1,\"cmd\":\"vault_status\"}\0{\"id\":2}"s,
+                "invalid JSON: The document root must not be followed by other values. at offset 29"},
+        NulCase{"alone_at_the_end", "[1,2]\0"s, "invalid JSON: The document root must not be followed by other values. at offset 5"},
+        NulCase{"after_blanks", "true \n\0"s, "invalid JSON: The document root must not be followed by other values. at offset 6"},
+        NulCase{"first", "\0{}"s, "invalid JSON: Invalid value. at offset 0"},
+        NulCase{"only", "\0"s, "invalid JSON: Invalid value. at offset 0"},
+        NulCase{"as_a_value", "{\"a\":\0}"s, "invalid JSON: Invalid value. at offset 5"},
+        NulCase{"after_a_name", "{\"a\"\0:1}"s, "invalid JSON: Missing a colon after a name of object member. at offset 4"},
+        NulCase{"after_a_member", "{\"a\":1\0}"s, "invalid JSON: Missing a comma or '}' after an object member. at offset 6"},
+        NulCase{"in_a_string", "\"ab\0c\""s, "invalid JSON: Invalid encoding in string. at offset 3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(JsonObject, RefusesAnyRepeatedMemberName) {
   auto small = parse_json(R"({"a":1,"unknown":2,"unknown":3})");
   ASSERT_TRUE(small);

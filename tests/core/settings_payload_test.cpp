@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PayloadFromJsonRefuses,
     ::testing::Values(
         BadPayload{"empty_text", "", "invalid JSON: The document is empty. at offset 0"},
+        BadPayload{"nul_after_the_payload", std::string(R"({"v":1,"items":[],)") + SETTINGS + std::string("}\0x", 3),
+                   "invalid JSON: The document root must not be followed by other values. at offset 91"},
         BadPayload{"trailing_text", std::string(R"({"v":1,"items":[],)") + SETTINGS + "} x",
                    "invalid JSON: The document root must not be followed by other values. at offset 92"},
         BadPayload{"invalid_utf8", std::string("{\"v\":1,\"items\":[],\"x\":\"\xC3\x28\",") + SETTINGS + "}",

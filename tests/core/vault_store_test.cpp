@@ -127,6 +127,35 @@ TEST_F(VaultStoreTest, WriteCreatesMissingFoldersAndLeavesOnlyAnOwnerOnlyVault) 
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"vault.bin"});
 }
 
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(VaultStoreTest, FoldersItCreatesAreOwnerOnlyWhateverTheUmaskAndExistingOnesKeepTheirMode) {
+  fs::create_directories(temp / "shared");
+  fs::permissions(temp / "shared", static_cast<fs::perms>(0755));
+  dir = temp / "shared" / "a" / "data";
+  const mode_t saved_umask = ::umask(0);  // the worst case: everything world-writable
+  const auto written = write_vault_atomic(dir, old_bytes);
+  ::umask(saved_umask);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(mode_of(temp / "shared"), 0755u);
+  EXPECT_EQ(mode_of(temp / "shared" / "a"), 0700u);
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(dir / "vault.bin"), 0600u);
+
+  // A umask that takes the owner's own bits away still gives a folder the owner can use.
+  dir = temp / "masked";
+  const mode_t strict = ::umask(0777);
+  const auto masked = write_vault_atomic(dir, old_bytes);
+  ::umask(strict);
+  ASSERT_TRUE(masked) << masked.error().message;
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(dir / "vault.bin"), 0600u);
+}
+
 TEST_F(VaultStoreTest, OversizedDataIsRefusedBeforeAnythingIsWritten) {
   put_old_vault();
   std::vector<std::uint8_t> too_big(MAX_VAULT_FILE_BYTES + 1, 1);
@@ -188,6 +217,29 @@ TEST_F(VaultStoreTest, DurableReplaceIntoAMissingFolderFailsAtTheTemporaryFile) 
   EXPECT_EQ(result.error().stage, ReplaceStage::CreateTemp);
   EXPECT_EQ(result.error().os_error, ENOENT);
   EXPECT_FALSE(fs::exists(temp / "missing"));
+}
+
+TEST_F(VaultStoreTest, LeftoverTemporaryFilesAreRemovedAndNothingElse) {
+  fs::create_directories(dir / ".tmpFold01");
+  fs::create_directories(temp / "elsewhere");
+  write_file_bytes(temp / "elsewhere" / "target", {1});
+  ASSERT_EQ(::symlink((temp / "elsewhere" / "target").c_str(), (dir / ".tmpLink01").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / ".tmpFifo01").c_str(), 0600), 0);
+  const std::vector<std::string> leftovers{".tmpAbc123", ".tmpZZZZZZ", ".tmp000000", ".tmpa1B2c3"};
+  const std::vector<std::string> kept{
+      "vault.bin",    ".tmpAbc12",   ".tmpAbc1234", ".tmpAb-123",  ".tmpAb_123", ".tmpAb.123", "tmpAbc1234",
+      ".TMPAbc123",   ".tmpAbc123~", "x.tmpAbc123", ".tmpÃ" "bc12",     ".tmp",       ".tmpAbc 12",
+  };
+  for (const auto& name : leftovers) write_file_bytes(dir / name, old_bytes);
+  for (const auto& name : kept) write_file_bytes(dir / name, old_bytes);
+
+  EXPECT_EQ(remove_leftover_temp_files(dir), leftovers.size());
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {".tmpFifo01", ".tmpFold01", ".tmpLink01"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir), expected);
+  EXPECT_EQ(read_file_bytes(temp / "elsewhere" / "target"), std::vector<std::uint8_t>{1}) << "a link is not followed";
+  EXPECT_EQ(remove_leftover_temp_files(temp / "missing"), 0u);
 }
 
 class SaveVaultTest : public VaultStoreTest {

@@ -14,6 +14,7 @@
 #include "commands/item_saving.hpp"
 #include "commands/task_pools.hpp"
 #include "commands/vault_edit.hpp"
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/event_sink.hpp"
 #include "core/item_input.hpp"
@@ -166,6 +167,8 @@ struct VaultHost::Parts {
                            : std::shared_ptr<const core::Clock>(std::make_shared<core::SystemClock>())),
         pools(std::make_unique<commands::TaskPools>()),
         app(commands::AppServices{events, clipboard, dialogs, *pools}) {
+    // The program's start-up does the same before anything uses the folder.
+    (void)core::remove_leftover_temp_files(options.data_dir);
     commands::AppStateOptions state_options;
     state_options.system_time = clock;
     if (options.cheap_kdf) state_options.new_key_costs = CHEAP_KDF;

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include "platform/linux/web_view_hook.hpp"
 #include "shell/run.hpp"
 
@@ -62,6 +65,8 @@ out.lockedEvents = heard.slice();
 await bridge.unsubscribe("vault://locked", id);
 out.unlock = await settle(invoke("unlock", { password: "correct horse battery" }));
 out.wrongPassword = await settle(invoke("unlock", { password: "not the password!" }));
+// The backup's save dialog opens (the observer below cancels it) in a process that is not dumpable.
+out.exportDialog = await settle(invoke("export_backup", {}));
 const saved = await settle(invoke("save_item", {
   item: { kind: "password", title: "Mail", username: "me@example.org", password: "Pr0be-Secret!" } }));
 out.saved = saved.ok;
@@ -131,6 +136,21 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   }, view);
 }
 
+// Answers the first file dialog that opens with Cancel, and says that it opened.
+gboolean cancel_file_dialog(gpointer) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* it = windows; it != nullptr && dialog == nullptr; it = it->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) dialog = GTK_WIDGET(it->data);
+  }
+  g_list_free(windows);
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  std::printf("PROBE-FILE-DIALOG %s\n", gtk_window_get_title(GTK_WINDOW(dialog)));
+  std::fflush(stdout);
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  return G_SOURCE_REMOVE;
+}
+
 gboolean find_view(gpointer) {
   if (gdk_display_get_default() == nullptr) return G_SOURCE_CONTINUE;
   GList* windows = gtk_window_list_toplevels();
@@ -144,7 +164,12 @@ gboolean find_view(gpointer) {
   if (view == nullptr) return G_SOURCE_CONTINUE;
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   std::printf("PROBE-WINDOW ready\n");
+  rlimit core{};
+  getrlimit(RLIMIT_CORE, &core);
+  std::printf("PROBE-DUMPS dumpable=%d core=%llu/%llu\n", prctl(PR_GET_DUMPABLE, 0, 0, 0, 0),
+              static_cast<unsigned long long>(core.rlim_cur), static_cast<unsigned long long>(core.rlim_max));
   std::fflush(stdout);
+  g_timeout_add(50, cancel_file_dialog, nullptr);
   return G_SOURCE_REMOVE;
 }
 

@@ -21,6 +21,7 @@ data_dir="$XDG_DATA_HOME/com.tarvokseal.vault"
 pid=$!
 check "the window appears" wait_for '^PROBE-WINDOW' 30
 check "the data folder is not created at start-up" test ! -e "$data_dir"
+check "the program writes no core file and cannot be traced or read" wait_for '^PROBE-DUMPS dumpable=0 core=0/0$' 10
 check "the page answers the probe" wait_for '^PROBE {' 60
 result=$(sed -n 's/^PROBE //p' "$log" | head -1)
 echo "probe: $result"
@@ -50,6 +51,8 @@ expect "unlock" unlock '{"ok": true, "value": null}'
 expect "a wrong password is the back end's error object" wrongPassword '{"error": {"code": "WrongPasswordOrDamaged", "message": "Wrong password, or the file is damaged."}, "ok": false}'
 expect "save_item" saved true
 expect "copy_field answers the clearing time" copy '{"ok": true, "value": {"clearsInSeconds": 20}}'
+expect "the backup's save dialog opens in a process that is not dumpable" exportDialog '{"ok": true, "value": {"saved": false}}'
+check "the file dialog was on screen" grep -q '^PROBE-FILE-DIALOG ' "$log"
 expect "the interface mounted" appMounted true
 check "Ctrl+plus twice then Ctrl+minus zooms the page to 110%" wait_for '^PROBE-ZOOM 1.10' 10
 check "navigation to another origin is blocked" wait_for '^PROBE-URI tarvokseal://localhost/index.html' 10

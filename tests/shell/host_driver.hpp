@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,19 @@ class HostDriver {
       replies_.emplace_back(object["id"].IsInt64() ? object["id"].GetInt64() : -1, HostReply{ok, std::string(writer.view())});
     }
     arrived_.notify_all();
+  }
+
+  // The reply to `id` if it has arrived; never waits.
+  [[nodiscard]] std::optional<HostReply> take_reply(long long id) {
+    std::lock_guard lock(mutex_);
+    for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+      if (it->first == id) {
+        HostReply found = it->second;
+        replies_.erase(it);
+        return found;
+      }
+    }
+    return std::nullopt;
   }
 
   [[nodiscard]] std::vector<std::string> bad_lines() {
@@ -161,6 +175,12 @@ class ProcessHost final : public HostDriver {
   }
 
   ~ProcessHost() override { (void)close_and_wait(); }
+
+  // Ends the host at once, as a crash would, then reads what it had written before.
+  void kill_now() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    (void)close_and_wait();
+  }
 
   // Closes the host's stdin and waits for it to end; its exit status.
   int close_and_wait() {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +9,7 @@
 #include "core/vault_store.hpp"
 #include "shell/host_driver.hpp"
 #include "support/temp_dir.hpp"
+#include "support/vectors.hpp"
 
 namespace vault::test {
 namespace {
@@ -132,6 +135,9 @@ TEST_P(HostFlow, HostControlsAndBadRequests) {
                        "\"Invalid argument \\\"password\\\" for command \\\"unlock\\\": the arguments are a string, not "
                        "a JSON object.\""}));
   host->send_raw("not json");
+  // Read by length: what follows a NUL is not silently dropped, the line is refused whole.
+  host->send_raw(std::string("{\"id\":70,\"cmd\":\"vault_status\"}\0{\"id\":71,\"cmd\":\"lock\"}", 53));
+  EXPECT_EQ(host->wait_reply(-1), (HostReply{false, "\"A request is one JSON object per line.\""}));
   EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":false,\"unlocked\":false}"}));
   EXPECT_TRUE(host->bad_lines().empty());
 }
@@ -167,6 +173,21 @@ TEST(HostProgram, EndOfInputAnswersEveryRequestThenExits) {
   EXPECT_EQ(host.wait_reply(created), OK_NULL);
   EXPECT_TRUE(host.wait_reply(status).ok);
   EXPECT_TRUE(core::vault_exists(dir / "data"));
+}
+
+TEST(HostProgram, StartRemovesTheTemporaryFilesOfInterruptedSavesAndNothingElse) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  for (const char* name : {".tmpAbc123", ".tmpQ9q9Q9", ".tmpAbc12", "notes.txt"}) {
+    test::write_file_bytes(dir / "data" / name, {1, 2, 3});
+  }
+  ProcessHost host({"--data-dir", (dir / "data").string(), "--cheap-kdf"});
+  EXPECT_EQ(host.request("vault_status"), (HostReply{true, "{\"exists\":false,\"unlocked\":false}"}));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "data")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".tmpAbc12", "notes.txt"}));
+  EXPECT_EQ(host.close_and_wait(), 0);
 }
 
 TEST(HostProgram, RefusesAMissingDataFolder) {

@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                   bad_manifest("invalid JSON: Invalid value. at offset 7")},
         ParseCase{"ManifestWithTrailingText", package(std::string(MANIFEST) + "x", 100),
                   bad_manifest("invalid JSON: The document root must not be followed by other values. at offset 122")},
+        ParseCase{"ManifestWithANulAfterIt", package(std::string(MANIFEST) + std::string("\0x", 2), 100),
+                  bad_manifest("invalid JSON: The document root must not be followed by other values. at offset 122")},
         ParseCase{"ManifestNotAnObject", package("[1,2]", 100),
                   bad_manifest("invalid type: an array, expected an object")},
         ParseCase{"ManifestWithInvalidUtf8", package("{\"app\":\"\xFF\"}", 100),
