@@ -25,6 +25,8 @@ check "the program writes no core file and cannot be traced or read" wait_for '^
 check "the page answers the probe" wait_for '^PROBE {' 60
 result=$(sed -n 's/^PROBE //p' "$log" | head -1)
 echo "probe: $result"
+# Read the clipboard at once: the copy's 20 s clearing must not beat a slow machine to it.
+peeked=$("$peek")
 
 expect() {  # expect NAME PATH JSON
   local got; got=$(field "$result" "$2" 2>/dev/null)
@@ -57,7 +59,6 @@ expect "the interface mounted" appMounted true
 check "Ctrl+plus twice then Ctrl+minus zooms the page to 110%" wait_for '^PROBE-ZOOM 1.10' 10
 check "navigation to another origin is blocked" wait_for '^PROBE-URI tarvokseal://localhost/index.html' 10
 
-peeked=$("$peek")
 echo "$peeked" | sed 's/^/clipboard: /'
 check "the clipboard holds the copied value" grep -qx 'text=Pr0be-Secret!' <<<"$peeked"
 check "the clipboard carries the password-manager hint" grep -qx 'hint=secret' <<<"$peeked"
