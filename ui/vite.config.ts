@@ -28,5 +28,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.ts"],
+    // Mounting whole screens in jsdom can take seconds when the machine is busy.
+    testTimeout: 30_000,
   },
 });

@@ -112,7 +112,8 @@ test("browse, search, copy, reveal and delete in a seeded vault", async ({ win }
   const seen = peekClipboard();
   expect(seen.text).toBe(BANK_PASSWORD);
   expect(seen.hint).toBe("secret");
-  expect(await textOf(win, ".secret-field-row .countdown-text")).toMatch(/^Copied · (20|19)s$/);
+  // The seconds left depend on how busy the machine is; the page clock tests pin them exactly.
+  expect(await textOf(win, ".secret-field-row .countdown-text")).toMatch(/^Copied · ([1-9]|1[0-9]|20)s$/);
 
   // Reveal and hide.
   await win.click("button", "Reveal value");
