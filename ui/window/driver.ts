@@ -192,8 +192,9 @@ export class WindowApp {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Answers the program's native open or save dialog by typing the path into it (xdotool). */
-export async function answerFileDialog(title: string, file: string): Promise<void> {
+/** Answers the program's native "Open Backup" or "Save Backup" dialog by typing the full path
+ *  into it (xdotool), as a user may, and waits until the dialog has gone. */
+export async function answerFileDialog(title: "Save Backup" | "Open Backup", file: string): Promise<void> {
   const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
   const id = await waitUntil(
     async () => {
@@ -209,11 +210,23 @@ export async function answerFileDialog(title: string, file: string): Promise<voi
   await sleep(1200);
   xdo("windowfocus", id);
   await sleep(300);
-  xdo("key", "ctrl+l");
+  // The open dialog takes a typed location after Ctrl+L; the save dialog's name field has focus.
+  xdo("key", title === "Open Backup" ? "ctrl+l" : "ctrl+a");
   await sleep(200);
   xdo("type", "--delay", "15", file);
   await sleep(300);
   xdo("key", "Return");
+  await waitUntil(
+    async () => {
+      try {
+        xdo("search", "--onlyvisible", "--name", `^${title}$`);
+        return false;
+      } catch {
+        return true;
+      }
+    },
+    { timeout: 15_000, message: `the "${title}" dialog closed` },
+  );
 }
 
 // The program started on `dataHome` (its folder is in its arguments), by process id.

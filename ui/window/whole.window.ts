@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { test, expect, Keys, PROBE_BINARY, SCREENS_DIR, WindowApp, waitUntil } from "./driver";
+import { answerFileDialog, test, expect, Keys, PROBE_BINARY, SCREENS_DIR, WindowApp, waitUntil } from "./driver";
 import { Driver } from "./webdriver";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -62,45 +62,6 @@ async function chord(win: WindowApp, ...keys: string[]) {
   ];
   await win.session.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   await win.session.send("DELETE", "/actions");
-}
-
-function xdo(...args: string[]): string {
-  return execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
-}
-
-/** Answers the native save or open dialog by typing the full path into it, as a user may. */
-async function answerFileDialog(title: "Save Backup" | "Open Backup", file: string) {
-  const id = await waitUntil(
-    async () => {
-      try {
-        return xdo("search", "--onlyvisible", "--name", `^${title}$`).split("\n")[0];
-      } catch {
-        return "";
-      }
-    },
-    { timeout: 20_000, message: `the "${title}" dialog` },
-  );
-  // The chooser loads its folder first and takes no answer before that.
-  await sleep(1200);
-  xdo("windowfocus", id);
-  await sleep(300);
-  if (title === "Open Backup") xdo("key", "ctrl+l");
-  else xdo("key", "ctrl+a");
-  await sleep(200);
-  xdo("type", "--delay", "15", file);
-  await sleep(300);
-  xdo("key", "Return");
-  await waitUntil(
-    async () => {
-      try {
-        xdo("search", "--onlyvisible", "--name", `^${title}$`);
-        return false;
-      } catch {
-        return true;
-      }
-    },
-    { timeout: 15_000, message: `the "${title}" dialog closed` },
-  );
 }
 
 function peekClipboard(): Record<string, string> {
