@@ -62,7 +62,7 @@ test.describe("rows by kind", () => {
       const badge = page.locator(".detail-kind-badge");
       await expect(badge, c.name).toHaveText(c.badge.toLowerCase());
       expect(await badge.evaluate((el) => el.innerText), c.name).toBe(c.badge);
-      expect(await rowLabels(page), c.name).toEqual(c.rows);
+      await expect.poll(() => rowLabels(page), c.name).toEqual(c.rows);
       // A web address is shown, never a link.
       await expect(page.locator(".detail-pane a")).toHaveCount(0);
     }

@@ -240,6 +240,19 @@ test.describe("list keys", () => {
   });
 });
 
+const SHORTCUTS: [string, string][] = [
+  ["Focus live search bar", "Ctrl/Cmd + K"],
+  ["Create a new item", "Ctrl/Cmd + N"],
+  ["Immediately lock vault", "Ctrl/Cmd + L"],
+  ["Open Settings", "Ctrl/Cmd + ,"],
+  ["Open this shortcut sheet", "Ctrl/Cmd + /"],
+  ["Move selection through item list", "↑ / ↓"],
+  ["View or edit selected item", "Enter / E"],
+  ["Save while editing item", "Ctrl/Cmd + S"],
+  ["Delete selected item", "Delete"],
+  ["Cancel edit, close dialog, or clear search", "Esc"],
+];
+
 test.describe("the shortcuts sheet", () => {
   test("lists the ten shortcuts in order; Close and Esc close it", async ({ app }) => {
     await openBrowser(app);
@@ -256,21 +269,9 @@ test.describe("the shortcuts sheet", () => {
     for (const [i, [how, open]] of openers.entries()) {
       await open();
       await expect(sheet, how).toBeVisible();
-      const entries = await sheet.locator(".shortcut-row").evaluateAll((list) =>
-        list.map((row) => [row.querySelector(".sc-desc")?.textContent, row.querySelector("kbd.sc-key")?.textContent]),
-      );
-      expect(entries).toEqual([
-        ["Focus live search bar", "Ctrl/Cmd + K"],
-        ["Create a new item", "Ctrl/Cmd + N"],
-        ["Immediately lock vault", "Ctrl/Cmd + L"],
-        ["Open Settings", "Ctrl/Cmd + ,"],
-        ["Open this shortcut sheet", "Ctrl/Cmd + /"],
-        ["Move selection through item list", "↑ / ↓"],
-        ["View or edit selected item", "Enter / E"],
-        ["Save while editing item", "Ctrl/Cmd + S"],
-        ["Delete selected item", "Delete"],
-        ["Cancel edit, close dialog, or clear search", "Esc"],
-      ]);
+      // Retrying assertions: a one-shot read can land between the sheet's first frame and its rows.
+      await expect(sheet.locator(".shortcut-row .sc-desc"), how).toHaveText(SHORTCUTS.map(([desc]) => desc));
+      await expect(sheet.locator(".shortcut-row kbd.sc-key"), how).toHaveText(SHORTCUTS.map(([, key]) => key));
       await closers[i][1]();
       await expect(sheet, closers[i][0]).toBeHidden();
     }
