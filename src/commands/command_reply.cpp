@@ -39,8 +39,7 @@ CommandOutcome outcome_of(core::Result<JsonReply> result) {
 
 void send_reply(const platform::CommandReply& reply, CommandOutcome outcome) {
   if (!reply) return;
-  // The bridge carries plain strings to the page; this is the last copy the back end makes.
-  reply(outcome.ok, std::string(outcome.json.view()));
+  reply(outcome.ok, std::move(outcome.json));
 }
 
 std::string command_not_found_sentence(std::string_view command) {

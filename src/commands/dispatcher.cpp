@@ -230,9 +230,9 @@ void start_task(AppHandle& app, Runner run, std::shared_ptr<const CommandArgs> a
 
 // The arguments, parsed once; the bridge's text may hold a password, so it is wiped here and
 // only the parsed copy, which wipes itself, goes on.
-std::shared_ptr<const CommandArgs> parse_args(std::string_view command, std::string& args_json) {
-  auto args = std::make_shared<const CommandArgs>(command, args_json);
-  crypto::secure_wipe(args_json.data(), args_json.size());
+std::shared_ptr<const CommandArgs> parse_args(std::string_view command, core::SecretString& args_json) {
+  auto args = std::make_shared<const CommandArgs>(command, args_json.view());
+  args_json.wipe();
   return args;
 }
 
@@ -246,7 +246,7 @@ bool dispatch_command(AppHandle& app, CommandRequest request) {
 }
 
 platform::CommandHandler make_command_handler(AppHandle& app, ArgumentsForm form) {
-  return [&app, form](std::string command, std::string args_json, platform::CommandReply reply) {
+  return [&app, form](std::string command, core::SecretString args_json, platform::CommandReply reply) {
     auto args = parse_args(command, args_json);
     if (form == ArgumentsForm::ObjectOnly && !args->is_object()) {
       send_reply(reply, channel_failure(arguments_not_object_sentence(command)));

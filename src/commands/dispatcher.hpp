@@ -20,7 +20,7 @@ extern const std::array<std::string_view, COMMAND_COUNT> COMMAND_NAMES;
 
 struct CommandRequest {
   std::string command;
-  std::string args_json;  // as the bridge delivered it; text that is not JSON is raw bytes
+  core::SecretString args_json;  // as the bridge delivered it; text that is not JSON is raw bytes
   platform::CommandReply reply;
 };
 

@@ -6,11 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "core/secret_string.hpp"
+
 namespace vault::platform {
 
 // ok: `json` is the reply value. Not ok: `json` is the failure value as the page receives it
 // (the {"code","message"} object, or a JSON string for the channel's own failures).
-using CommandReply = std::function<void(bool ok, std::string json)>;
-using CommandHandler = std::function<void(std::string command, std::string args_json, CommandReply reply)>;
+// Arguments and replies may hold passwords and item texts, so both travel in wiping buffers.
+using CommandReply = std::function<void(bool ok, core::SecretString json)>;
+using CommandHandler = std::function<void(std::string command, core::SecretString args_json, CommandReply reply)>;
 
 }  // namespace vault::platform

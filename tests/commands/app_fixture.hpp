@@ -58,8 +58,8 @@ class AppFixture {
   std::future<Reply> send(std::string command, std::string args = "{}") {
     auto promise = std::make_shared<std::promise<Reply>>();
     auto future = promise->get_future();
-    handler(std::move(command), std::move(args),
-            [promise](bool ok, std::string json) { promise->set_value(Reply{ok, std::move(json)}); });
+    handler(std::move(command), core::SecretString(args),
+            [promise](bool ok, core::SecretString json) { promise->set_value(Reply{ok, std::string(json.view())}); });
     return future;
   }
 

@@ -31,8 +31,8 @@ TEST(Dispatch, EveryNameIsHandledAndAnsweredExactlyOnce) {
   for (std::string_view name : COMMAND_NAMES) {
     auto count = std::make_shared<std::atomic<int>>(0);
     replies.push_back(count);
-    EXPECT_TRUE(dispatch_command(fixture.app, CommandRequest{std::string(name), "{}",
-                                                             [count](bool, std::string) { ++*count; }}))
+    EXPECT_TRUE(dispatch_command(fixture.app, CommandRequest{std::string(name), core::SecretString("{}"),
+                                                             [count](bool, core::SecretString) { ++*count; }}))
         << name;
   }
   fixture.pools->join();  // every task has run to its reply
@@ -43,7 +43,7 @@ TEST(Dispatch, NamesDifferingInCaseOrBlanksAreUnknown) {
   AppFixture fixture;
   for (std::string name : {"Lock", "LOCK", "lock ", " lock", "lock\n", "vault-status", "", "host.clipboard"}) {
     bool replied = false;
-    EXPECT_FALSE(dispatch_command(fixture.app, CommandRequest{name, "{}", [&](bool, std::string) { replied = true; }}));
+    EXPECT_FALSE(dispatch_command(fixture.app, CommandRequest{name, core::SecretString("{}"), [&](bool, core::SecretString) { replied = true; }}));
     EXPECT_FALSE(replied);
     EXPECT_EQ(fixture.call(name), (Reply{false, "\"Command \\\"" + std::string(name == "lock\n" ? "lock\\n" : name) +
                                                     "\\\" was not found.\""}))
@@ -64,7 +64,8 @@ TEST(Dispatch, WindowHandlerRefusesArgumentsThatAreNotAnObject) {
   const auto call = [&](std::string command, std::string args) {
     std::promise<Reply> promise;
     auto future = promise.get_future();
-    window(std::move(command), std::move(args), [&promise](bool ok, std::string json) { promise.set_value(Reply{ok, json}); });
+    window(std::move(command), core::SecretString(args),
+           [&promise](bool ok, core::SecretString json) { promise.set_value(Reply{ok, std::string(json.view())}); });
     return future.get();
   };
   for (std::string args : {"", "[]", "\"{}\"", "null", "7", "\x01 not json", "{\"a\":1"}) {

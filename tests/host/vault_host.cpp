@@ -342,9 +342,10 @@ void VaultHost::handle_line(std::string_view line) {
   }
   // Forwarded as written, the way the window's bridge hands the page's text over.
   const auto raw_args = args ? raw_member(line, "args") : std::nullopt;
-  std::string args_json = raw_args ? std::string(*raw_args) : args ? json_of(*args) : "{}";
-  p.handler(std::string(command), std::move(args_json), [out = &p.out, id_json](bool ok, std::string json) {
-    out->line(reply_line(id_json, ok, json));
+  core::SecretString args_json(raw_args ? *raw_args : "{}");
+  if (!raw_args && args) args_json.assign(json_of(*args));
+  p.handler(std::string(command), std::move(args_json), [out = &p.out, id_json](bool ok, core::SecretString json) {
+    out->line(reply_line(id_json, ok, json.view()));
   });
 }
 

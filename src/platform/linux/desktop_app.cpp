@@ -620,15 +620,17 @@ void LinuxDesktop::handle_invoke(JSCValue* message, WebKitScriptMessageReply* re
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
   // The reply may come from any thread, exactly once; it is answered on the main thread.
-  CommandReply answer = [reply, context](bool ok, std::string json) {
+  CommandReply answer = [reply, context](bool ok, core::SecretString json) {
     gtk::post_to_main([reply, context, ok, json = std::move(json)]() mutable {
-      reply_envelope(reply, context, ok, json);
-      explicit_bzero(json.data(), json.size());
+      reply_envelope(reply, context, ok, json.view());
+      json.wipe();
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });
   };
-  callbacks_.commands(*command, args ? std::move(*args) : std::string(), std::move(answer));
+  core::SecretString args_json(args ? std::string_view(*args) : std::string_view());
+  if (args) explicit_bzero(args->data(), args->size());
+  callbacks_.commands(*command, std::move(args_json), std::move(answer));
 }
 
 void LinuxDesktop::deliver_event(const std::string& name, const std::string& payload) {
