@@ -2,7 +2,8 @@
 # Builds the fuzz targets (preset `fuzz`: clang, libFuzzer, AddressSanitizer + UBSan) and
 # runs each one for a bounded time from its seed corpus; fails on the first crash, leak,
 # timeout or broken property. Usage: scripts/fuzz.sh [seconds per target, default 20].
-# VAULT_FUZZ_BUILD_DIR overrides the build folder; VAULT_FUZZ_TARGETS picks targets.
+# VAULT_FUZZ_BUILD_DIR overrides the build folder; VAULT_FUZZ_TARGETS picks targets;
+# VAULT_FUZZ_GROW=1 merges what a clean run found into the committed corpus (long runs only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -44,7 +45,15 @@ for target in $(printf '%s\n' $targets | sort); do
     echo "!! $target failed; the input is in $build_dir/fuzz/artifacts/$name/"
     failed+=("$target")
   else
-    grep -E '^stat::number_of_executed_units|^Done' "$work/$name.log" || true
+    grep -E 'cov: [0-9]+ ft: ' "$work/$name.log" | tail -n 1 || true
+    grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)|^Done' "$work/$name.log" || true
+    if [ "${VAULT_FUZZ_GROW:-0}" = 1 ]; then
+      # Only inputs that add coverage join the seeds.
+      before=$(ls "fuzz/corpus/$name" | wc -l)
+      "$build_dir/fuzz/$target" -merge=1 -max_len="${MAX_LEN[$target]}" -rss_limit_mb=2048 \
+        "fuzz/corpus/$name" "$work/$name" >"$work/$name.merge.log" 2>&1
+      echo "corpus: $before -> $(ls "fuzz/corpus/$name" | wc -l) inputs"
+    fi
   fi
 done
 
