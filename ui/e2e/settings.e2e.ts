@@ -68,7 +68,10 @@ test.describe("chips and the last export", () => {
       { settings: { auto_lock_min: 15, clipboard_clear_s: 20, last_export: null } },
       { settings: { auto_lock_min: 15, clipboard_clear_s: 60, last_export: null } },
     ]);
-    expect(await host.call<Settings>("get_settings")).toEqual({ auto_lock_min: 15, clipboard_clear_s: 60, last_export: null });
+    // The calls are counted as the page sends them: the second may still be on its way in.
+    await expect
+      .poll(() => host.call<Settings>("get_settings"))
+      .toEqual({ auto_lock_min: 15, clipboard_clear_s: 60, last_export: null });
     await closeSettings(app.page);
     await openSettings(app);
     await expect(chip(app.page, "15m")).toHaveClass(/is-active/);
