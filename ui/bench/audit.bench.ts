@@ -55,15 +55,15 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
   const toAllFindings: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     toReport.push(
-      await page.evaluate(clickToPaint, ['button[title="Vault Health & Security Audit"]', ".score-banner"]),
+      await page.evaluate(clickToPaint, ['button[title="Vault Health & Security Audit"]', ".score-banner"] as [string, string]),
     );
     await expect(page.locator(".metric-card", { hasText: "Missing 2FA" }).locator(".metric-count")).toHaveText("10000");
     toLargestTab.push(
-      await page.evaluate(clickToPaint, [".metrics-grid .metric-card:nth-child(4)", ".findings-list .finding-card"]),
+      await page.evaluate(clickToPaint, [".metrics-grid .metric-card:nth-child(4)", ".findings-list .finding-card"] as [string, string]),
     );
     await page.locator(".metrics-grid .metric-card:nth-child(1)").click();
     toAllFindings.push(
-      await page.evaluate(clickToCount, [".metrics-grid .metric-card:nth-child(4)", ".findings-list > li", 10_000]),
+      await page.evaluate(clickToCount, [".metrics-grid .metric-card:nth-child(4)", ".findings-list > li", 10_000] as [string, string, number]),
     );
     console.log(
       `run ${i}: report ${toReport.at(-1)!.toFixed(0)} ms, largest tab ${toLargestTab.at(-1)!.toFixed(0)} ms, all of it ${toAllFindings.at(-1)!.toFixed(0)} ms`,

@@ -61,7 +61,7 @@ test.describe("rows by kind", () => {
       // The badge keeps the text as received and displays it capitalised.
       const badge = page.locator(".detail-kind-badge");
       await expect(badge, c.name).toHaveText(c.badge.toLowerCase());
-      expect(await badge.evaluate((el) => el.innerText), c.name).toBe(c.badge);
+      expect(await badge.evaluate((el: HTMLElement) => el.innerText), c.name).toBe(c.badge);
       await expect.poll(() => rowLabels(page), c.name).toEqual(c.rows);
       // A web address is shown, never a link.
       await expect(page.locator(".detail-pane a")).toHaveCount(0);

@@ -56,11 +56,11 @@ test("a gate releases replies in the order the test chooses", async ({ app, seed
 test("an answer stands in for the host, and a dead host leaves no call waiting", async ({ app, host }) => {
   await app.open();
   app.answer("unlock", { err: "Plain text failure." });
-  const failure = await app.page.evaluate(() => window.__TARVOKSEAL__!.invoke("unlock", { password: "x" }).catch((e) => e));
+  const failure = await app.page.evaluate(() => window.__TARVOKSEAL__!.invoke("unlock", { password: "x" }).catch((e: unknown) => e));
   expect(failure).toBe("Plain text failure.");
   app.answer("unlock", undefined);
   await host.kill();
-  const gone = await app.page.evaluate(() => window.__TARVOKSEAL__!.invoke("vault_status", {}).catch((e) => e));
+  const gone = await app.page.evaluate(() => window.__TARVOKSEAL__!.invoke("vault_status", {}).catch((e: unknown) => e));
   expect(gone).toBe("The shell gave no answer.");
   expect(app.calls("unlock")).toEqual([{ cmd: "unlock", args: { password: "x" } }]);
 });
