@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "commands/key_derivation.hpp"
+#include "commands/session_access.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
@@ -95,8 +96,7 @@ JsonReply encode_import_result(std::uint64_t items) {
 
 core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   {
-    std::lock_guard lock(state.session.mutex);
-    auto session = core::require_unlocked(app.events(), state.session.value);
+    auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
   }
   // No lock is held while the user answers the dialog.
@@ -115,8 +115,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   // carries even when a save runs meanwhile.
   VaultSnapshot snapshot;
   {
-    std::lock_guard lock(state.session.mutex);
-    auto session = core::require_unlocked(app.events(), state.session.value);
+    auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
     auto bytes = core::read_vault_file(state.data_dir);
     if (!bytes) return tl::unexpected(std::move(bytes.error()));
@@ -128,7 +127,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   // The package and the vault's own saves are written in the same hold, so that tidying the
   // package's folder (the data folder, should the user pick it) removes no temporary file
   // that another write is still using.
-  std::lock_guard lock(state.session.mutex);
+  std::unique_lock hold(state.session.mutex);
   // A crash during an earlier export there left a whole old vault behind under such a name.
   (void)core::remove_leftover_temp_files(path.parent_path());
   // The same durable replace as the vault file: a temporary file beside the target, synced,
@@ -137,7 +136,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
     return tl::unexpected(backup_write_error(written.error()));
   }
 
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app, std::move(hold));
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;
   // Kept in the session even if the save below fails: the next save writes it.
