@@ -32,6 +32,7 @@ std::optional<std::string> shown_file_name(const std::filesystem::path& path) {
   return name;
 }
 
+// A replace that left the chosen path as it was (every stage before the folder's flush).
 core::AppError backup_write_error(const core::ReplaceFailure& failure) {
   if (failure.stage == core::ReplaceStage::Rename) {
     return core::AppError{core::ErrorCode::Io, "Failed to persist backup file: " + core::os_error_text(failure.os_error)};
@@ -132,8 +133,13 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   (void)core::remove_leftover_temp_files(path.parent_path());
   // The same durable replace as the vault file: a temporary file beside the target, synced,
   // renamed over it; a failure before the rename leaves no temporary file.
+  core::Replaced backup;
   if (auto written = core::replace_file_durably(state.files, path, *package); !written) {
-    return tl::unexpected(backup_write_error(written.error()));
+    const core::ReplaceFailure& failure = written.error();
+    if (failure.stage != core::ReplaceStage::SyncFolder) return tl::unexpected(backup_write_error(failure));
+    // Renamed into place: the backup exists, so it is recorded as any export is, and the
+    // unflushed folder is reported once the session has taken the new state.
+    backup = core::unflushed_replace("backup", "its folder", failure.os_error);
   }
 
   auto session = require_unlocked(state, app, std::move(hold));
@@ -144,6 +150,8 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   auto saved = core::save_vault(state.data_dir, live.payload, live.vault_key, live.salt, live.kdf, state.files);
   if (!saved) return tl::unexpected(std::move(saved.error()));
   core::touch_session(live);
+  // The backup's own flush first: the backup is what the user asked for.
+  if (auto flushed = core::replaced_status(std::move(backup)); !flushed) return tl::unexpected(std::move(flushed.error()));
   if (auto flushed = core::replaced_status(std::move(*saved)); !flushed) return tl::unexpected(std::move(flushed.error()));
   return encode_export_result(true);
 }
