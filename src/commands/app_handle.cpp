@@ -15,11 +15,7 @@ std::shared_ptr<AppState> AppHandle::lookup_app_state() const {
 }
 
 void AppHandle::emit_event(std::string_view name, std::string_view payload_json) const noexcept {
-  try {
-    services_.events.emit_event(name, payload_json);
-  } catch (...) {
-    // The page learns the state from its next command; nothing to undo here.
-  }
+  services_.events.emit_event(name, payload_json);
 }
 
 }  // namespace vault::commands

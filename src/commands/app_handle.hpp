@@ -35,7 +35,7 @@ class AppHandle {
   // The registered state, or nothing before the registration.
   [[nodiscard]] std::shared_ptr<AppState> lookup_app_state() const;
 
-  // Sends an event to the page; a failure to send is ignored.
+  // Sends an event to the page (the sink drops what it cannot deliver).
   void emit_event(std::string_view name, std::string_view payload_json) const noexcept;
 
   [[nodiscard]] core::EventSink& events() const noexcept { return services_.events; }

@@ -5,13 +5,15 @@
 //
 // Lock order (every user keeps it; an arrow means "taken while the first is held"):
 //   1. last_activity -> session          (activity)
-//   2. session -> clipboard              (lock, copy_field)
+//   2. session -> clipboard              (copy_field)
 //   3. backup_path is never held together with another lock.
 //   4. Nothing takes session or last_activity while holding clipboard, and nothing takes
 //      last_activity while holding session.
 //   5. No lock is held while a key is derived or a file dialog is open.
 // The ticker takes clipboard alone on every wake, and session then (after releasing it)
-// clipboard for an auto-lock; the exit handler takes clipboard, then session.
+// clipboard for an auto-lock; the exit handler takes clipboard, then session. Ending a session
+// (lock, an auto-lock, an expired one met by a command) is one step, session_access.hpp's:
+// wiped under session, the own copy cleared under clipboard alone, the event sent unlocked.
 #pragma once
 
 #include <filesystem>

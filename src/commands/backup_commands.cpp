@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "commands/key_derivation.hpp"
+#include "commands/session_access.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
@@ -31,6 +32,7 @@ std::optional<std::string> shown_file_name(const std::filesystem::path& path) {
   return name;
 }
 
+// A replace that left the chosen path as it was (every stage before the folder's flush).
 core::AppError backup_write_error(const core::ReplaceFailure& failure) {
   if (failure.stage == core::ReplaceStage::Rename) {
     return core::AppError{core::ErrorCode::Io, "Failed to persist backup file: " + core::os_error_text(failure.os_error)};
@@ -95,8 +97,7 @@ JsonReply encode_import_result(std::uint64_t items) {
 
 core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   {
-    std::lock_guard lock(state.session.mutex);
-    auto session = core::require_unlocked(app.events(), state.session.value);
+    auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
   }
   // No lock is held while the user answers the dialog.
@@ -115,8 +116,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   // carries even when a save runs meanwhile.
   VaultSnapshot snapshot;
   {
-    std::lock_guard lock(state.session.mutex);
-    auto session = core::require_unlocked(app.events(), state.session.value);
+    auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
     auto bytes = core::read_vault_file(state.data_dir);
     if (!bytes) return tl::unexpected(std::move(bytes.error()));
@@ -128,16 +128,21 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   // The package and the vault's own saves are written in the same hold, so that tidying the
   // package's folder (the data folder, should the user pick it) removes no temporary file
   // that another write is still using.
-  std::lock_guard lock(state.session.mutex);
+  std::unique_lock hold(state.session.mutex);
   // A crash during an earlier export there left a whole old vault behind under such a name.
   (void)core::remove_leftover_temp_files(path.parent_path());
   // The same durable replace as the vault file: a temporary file beside the target, synced,
   // renamed over it; a failure before the rename leaves no temporary file.
+  core::Replaced backup;
   if (auto written = core::replace_file_durably(state.files, path, *package); !written) {
-    return tl::unexpected(backup_write_error(written.error()));
+    const core::ReplaceFailure& failure = written.error();
+    if (failure.stage != core::ReplaceStage::SyncFolder) return tl::unexpected(backup_write_error(failure));
+    // Renamed into place: the backup exists, so it is recorded as any export is, and the
+    // unflushed folder is reported once the session has taken the new state.
+    backup = core::unflushed_replace("backup", "its folder", failure.os_error);
   }
 
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app, std::move(hold));
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;
   // Kept in the session even if the save below fails: the next save writes it.
@@ -145,6 +150,8 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   auto saved = core::save_vault(state.data_dir, live.payload, live.vault_key, live.salt, live.kdf, state.files);
   if (!saved) return tl::unexpected(std::move(saved.error()));
   core::touch_session(live);
+  // The backup's own flush first: the backup is what the user asked for.
+  if (auto flushed = core::replaced_status(std::move(backup)); !flushed) return tl::unexpected(std::move(flushed.error()));
   if (auto flushed = core::replaced_status(std::move(*saved)); !flushed) return tl::unexpected(std::move(flushed.error()));
   return encode_export_result(true);
 }

@@ -35,6 +35,9 @@ inline constexpr std::size_t MAX_BACKUP_FILE_BYTES = 33'620'992;
 // {"items":n}
 [[nodiscard]] JsonReply encode_import_result(std::uint64_t items);
 
+// Once the package is renamed into place it is an export, even if flushing its folder then
+// fails: last_export is recorded and saved as for any export, and the reply is Io "The backup
+// was written but may not survive a power cut: flushing its folder failed: …".
 [[nodiscard]] core::Result<JsonReply> export_backup(AppState& state, AppHandle& app);
 [[nodiscard]] core::Result<JsonReply> choose_backup(AppState& state, AppHandle& app);
 [[nodiscard]] core::Result<JsonReply> import_backup(AppState& state, AppHandle& app, const core::SecretString& password);

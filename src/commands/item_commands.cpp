@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "commands/session_access.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/item_id.hpp"
 #include "core/item_model.hpp"
@@ -35,20 +36,20 @@ core::Result<const core::Item*> look_up(const core::Session& session, const core
   return item;
 }
 
-// The read commands' common start, under the caller's session lock: the open session (its
-// deadlines moved as soon as the check passes) and the item named by `id` in it.
+// The read commands' common start: the open session with its lock held (its deadlines moved
+// as soon as the check passes) and the item named by `id` in it.
 struct TouchedItem {
-  core::Session* session;
+  UnlockedSession session;
   const core::Item* item;
 };
 
 core::Result<TouchedItem> touched_item(AppState& state, AppHandle& app, const core::SecretString& id) {
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::touch_session(**session);
   auto item = look_up(**session, id);
   if (!item) return tl::unexpected(std::move(item.error()));
-  return TouchedItem{*session, *item};
+  return TouchedItem{std::move(*session), *item};
 }
 
 // The value copy_field puts on the clipboard, or nothing for a name the item does not have: a
@@ -120,8 +121,7 @@ JsonReply encode_copy_receipt(std::uint8_t seconds) {
 }
 
 core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::touch_session(**session);
 
@@ -145,7 +145,6 @@ core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
 }
 
 core::Result<JsonReply> get_item(AppState& state, AppHandle& app, const core::SecretString& id) {
-  std::lock_guard lock(state.session.mutex);
   auto item = touched_item(state, app, id);
   if (!item) return tl::unexpected(std::move(item.error()));
   core::JsonWriter writer;
@@ -157,7 +156,6 @@ core::Result<JsonReply> list_templates() { return JsonReply(core::encode_templat
 
 core::Result<JsonReply> reveal_field(AppState& state, AppHandle& app, const core::SecretString& id,
                                      const core::SecretString& field) {
-  std::lock_guard lock(state.session.mutex);
   auto item = touched_item(state, app, id);
   if (!item) return tl::unexpected(std::move(item.error()));
   auto value = revealed_value(item->item->data, field.view());
@@ -169,7 +167,6 @@ core::Result<JsonReply> reveal_field(AppState& state, AppHandle& app, const core
 
 core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::SecretString& id,
                                    const core::SecretString& field) {
-  std::lock_guard lock(state.session.mutex);
   auto item = touched_item(state, app, id);
   if (!item) return tl::unexpected(std::move(item.error()));
   const std::optional<std::string_view> value = copyable_value(item->item->data, field.view());
@@ -183,8 +180,7 @@ core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::
 }
 
 core::Result<JsonReply> delete_item(AppState& state, AppHandle& app, const core::SecretString& id) {
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   auto parsed = core::parse_item_id(id.view());
   if (!parsed) return tl::unexpected(std::move(parsed.error()));

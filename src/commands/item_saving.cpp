@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "commands/session_access.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/item_id.hpp"
 #include "core/item_views.hpp"
@@ -57,8 +58,7 @@ core::Result<core::Item> build_item(core::ItemInput input, const core::Item* sto
 }
 
 core::Result<JsonReply> save_item(AppState& state, AppHandle& app, core::ItemInput input) {
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;
   auto now = wall_clock_ms(state);

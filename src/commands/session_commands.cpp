@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/key_derivation.hpp"
+#include "commands/session_access.hpp"
 #include "core/unicode.hpp"
 #include "core/vault_store.hpp"
 
@@ -94,11 +95,7 @@ core::Status unlock(AppState& state, AppHandle& app, const core::SecretString& p
 }
 
 void lock(AppState& state, AppHandle& app) {
-  std::lock_guard lock(state.session.mutex);
-  core::wipe_session_slot(state.session.value);
-  // session -> clipboard: the one nesting of these two locks.
-  tools::clear_clipboard_now(state.clipboard, app.clipboard());
-  app.emit_event(core::LOCKED_EVENT, "null");
+  expire_session_now(state, app, std::unique_lock(state.session.mutex), OwnClipboardCopy::Clear);
 }
 
 core::Status change_password(AppState& state, AppHandle& app, const core::SecretString& current,
@@ -110,8 +107,7 @@ core::Status change_password(AppState& state, AppHandle& app, const core::Secret
   core::Salt snapshot_salt{};
   core::KdfParams snapshot_kdf;
   {
-    std::lock_guard lock(state.session.mutex);
-    auto session = core::require_unlocked(app.events(), state.session.value);
+    auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
     snapshot_key = (*session)->vault_key.clone();
     snapshot_salt = (*session)->salt;
@@ -126,8 +122,7 @@ core::Status change_password(AppState& state, AppHandle& app, const core::Secret
   auto fresh = derive_key_blocking(app.pools(), next, salt, costs);
   if (!fresh) return tl::unexpected(std::move(fresh.error()));
 
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;
   // Re-key only the vault that "current" was checked against: a session locked and opened
@@ -150,22 +145,23 @@ core::Status change_password(AppState& state, AppHandle& app, const core::Secret
 core::Status activity(AppState& state, AppHandle& app) {
   const auto now = state.system_time->monotonic_now();
   // last_activity -> session.
-  std::lock_guard activity_lock(state.last_activity.mutex);
+  std::unique_lock activity_lock(state.last_activity.mutex);
   auto& last = state.last_activity.value;
   if (last) {
     const auto elapsed = now > *last ? now - *last : core::Clock::MonotonicTime::duration::zero();
     if (std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() < ACTIVITY_THROTTLE_SECONDS) return {};
   }
   last = now;
-  std::lock_guard session_lock(state.session.mutex);
+  std::unique_lock session_lock(state.session.mutex);
   auto& slot = state.session.value;
   if (!slot) return {};
   if (core::is_session_valid(*slot)) {
     core::touch_session(*slot);
     return {};
   }
-  core::wipe_session_slot(slot);
-  app.emit_event(core::LOCKED_EVENT, "null");
+  // The event goes out with no lock held, this one included.
+  activity_lock.unlock();
+  expire_session_now(state, app, std::move(session_lock), OwnClipboardCopy::Keep);
   return vault_is_locked();
 }
 

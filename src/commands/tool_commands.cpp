@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "commands/session_access.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/json.hpp"
 #include "core/validation.hpp"
@@ -19,8 +20,7 @@ core::Result<JsonReply> generate_password(const tools::GeneratorConfig& options)
 }
 
 core::Result<JsonReply> audit_vault(AppState& state, AppHandle& app) {
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   auto now = wall_clock_ms(state);
   if (!now) return tl::unexpected(std::move(now.error()));
@@ -30,8 +30,7 @@ core::Result<JsonReply> audit_vault(AppState& state, AppHandle& app) {
 core::Result<JsonReply> get_settings(AppState& state, AppHandle& app) {
   core::Settings settings;
   {
-    std::lock_guard lock(state.session.mutex);
-    auto session = core::require_unlocked(app.events(), state.session.value);
+    auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
     core::touch_session(**session);
     settings = (*session)->payload.settings;
@@ -43,8 +42,7 @@ core::Result<JsonReply> get_settings(AppState& state, AppHandle& app) {
 
 core::Result<JsonReply> set_settings(AppState& state, AppHandle& app, const core::Settings& settings) {
   if (auto valid = core::validate_settings(settings); !valid) return tl::unexpected(std::move(valid.error()));
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::Session& live = **session;
   // Whole, last_export included.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "commands/session_access.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/item_id.hpp"
 #include "core/item_views.hpp"
@@ -78,8 +79,7 @@ JsonReply encode_totp_uri_info(const TotpUriInfo& info) {
 
 core::Result<JsonReply> set_totp(AppState& state, AppHandle& app, const core::SecretString& id,
                                  const core::SecretString& uri_or_secret) {
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   auto parsed = core::parse_item_id(id.view());
   if (!parsed) return tl::unexpected(std::move(parsed.error()));
@@ -90,8 +90,7 @@ core::Result<JsonReply> set_totp(AppState& state, AppHandle& app, const core::Se
 }
 
 core::Result<JsonReply> remove_totp(AppState& state, AppHandle& app, const core::SecretString& id) {
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   auto parsed = core::parse_item_id(id.view());
   if (!parsed) return tl::unexpected(std::move(parsed.error()));
@@ -99,8 +98,7 @@ core::Result<JsonReply> remove_totp(AppState& state, AppHandle& app, const core:
 }
 
 core::Result<JsonReply> generate_totp_code(AppState& state, AppHandle& app, const core::SecretString& id) {
-  std::lock_guard lock(state.session.mutex);
-  auto session = core::require_unlocked(app.events(), state.session.value);
+  auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   auto parsed = core::parse_item_id(id.view());
   if (!parsed) return tl::unexpected(std::move(parsed.error()));

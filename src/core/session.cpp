@@ -46,18 +46,6 @@ bool is_session_valid(const Session& session) {
   return monotonic < session.deadline && wall < session.wall_deadline;
 }
 
-Result<Session*> require_unlocked(EventSink& events, std::optional<Session>& slot) {
-  if (!slot) return fail(ErrorCode::Locked, "Vault is locked.");
-  if (is_session_valid(*slot)) return &*slot;
-  wipe_session_slot(slot);
-  try {
-    events.emit_event(LOCKED_EVENT, "null");
-  } catch (...) {
-    // The vault is locked either way; a page that misses the event finds out on its next call.
-  }
-  return fail(ErrorCode::Locked, "Vault is locked.");
-}
-
 void wipe_session(std::optional<Session> session) {
   if (session) wipe_in_place(*session);
 }

@@ -1,16 +1,14 @@
 // session.hpp — an unlocked vault in memory: its payload, key, salt and costs, and two idle
 // deadlines (monotonic and wall clock; either one ends it). Not thread-safe: the application
 // state keeps its one std::optional<Session> behind the session mutex, and every function
-// here runs with that mutex held. Derives no keys and writes no files.
+// here runs with that mutex held. Derives no keys, writes no files and sends no events.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <optional>
 
-#include "core/app_error.hpp"
 #include "core/clock.hpp"
-#include "core/event_sink.hpp"
 #include "core/payload.hpp"
 #include "core/vault_format.hpp"
 
@@ -36,13 +34,9 @@ struct Session {
 // Moves both deadlines to now + the idle time of the settings as they are now.
 void touch_session(Session& session);
 
-// Valid while both clocks read earlier than their deadlines; reaching one expires it.
+// Valid while both clocks read earlier than their deadlines; reaching one expires it. The one
+// idle check: everything that ends an idle session asks this.
 [[nodiscard]] bool is_session_valid(const Session& session);
-
-// With the session mutex held: the live session, or Locked "Vault is locked.". An expired
-// session is taken out of the slot and wiped, and "vault://locked" is sent (null payload)
-// first. The pointer stays valid while the caller holds the lock and the slot is unchanged.
-[[nodiscard]] Result<Session*> require_unlocked(EventSink& events, std::optional<Session>& slot);
 
 // Zeroes the key, drops the payload (its strings wipe themselves) and releases the clock.
 void wipe_session(std::optional<Session> session);

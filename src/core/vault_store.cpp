@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -160,6 +161,16 @@ Status replaced_status(Replaced replaced) {
   return {};
 }
 
+Replaced unflushed_replace(std::string_view written, std::string_view folder, int os_error) {
+  std::string message = "The ";
+  message += written;
+  message += " was written but may not survive a power cut: flushing ";
+  message += folder;
+  message += " failed: ";
+  message += os_error_text(os_error);
+  return Replaced{AppError{ErrorCode::Io, std::move(message)}};
+}
+
 Result<Replaced> write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
                                     FileSystem& files) {
   if (bytes.size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault data exceeds 32 MiB limit.");
@@ -182,8 +193,7 @@ Result<Replaced> write_vault_atomic(const std::filesystem::path& dir, std::span<
                                      os_error_text(failure.os_error));
     case ReplaceStage::SyncFolder:
       // The rename has happened: this is no failure to save, and must not be taken for one.
-      return Replaced{AppError{ErrorCode::Io, "The change was written but may not survive a power cut: flushing the "
-                                              "vault's folder failed: " + os_error_text(failure.os_error)}};
+      return unflushed_replace("change", "the vault's folder", failure.os_error);
   }
   return tl::unexpected(io_error(failure.os_error));
 }

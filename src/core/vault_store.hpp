@@ -52,6 +52,10 @@ struct Replaced {
 // The caller's answer once it has taken the new state.
 [[nodiscard]] Status replaced_status(Replaced replaced);
 
+// The report of a replace whose rename happened but whose folder flush failed (`os_error`):
+// Io "The <written> was written but may not survive a power cut: flushing <folder> failed: …".
+[[nodiscard]] Replaced unflushed_replace(std::string_view written, std::string_view folder, int os_error);
+
 // Replaces dir/vault.bin with `bytes` through a durable temporary file, creating dir (and
 // its missing parents) first when needed, owner-only (0700) whatever the umask. An error
 // means vault.bin is as it was and no temporary file is left.

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
+#include "commands/session_access.hpp"
 #include "core/session.hpp"
 #include "tools/clipboard_state.hpp"
 
@@ -16,19 +18,6 @@ namespace {
 
 constexpr std::chrono::seconds WAKE_INTERVAL{1};
 
-// Takes an expired session out of the slot and wipes it; true when it did. Session lock only.
-bool lock_if_expired(commands::AppState& state) {
-  std::lock_guard lock(state.session.mutex);
-  auto& slot = state.session.value;
-  if (!slot) return false;
-  const core::Session& session = *slot;
-  const auto monotonic = session.clock->monotonic_now();
-  const auto wall = session.clock->wall_now();
-  if (monotonic < session.deadline && wall < session.wall_deadline) return false;
-  core::wipe_session_slot(slot);
-  return true;
-}
-
 }  // namespace
 
 void ticker_wake(commands::AppHandle& app, TickerWakes& wakes) {
@@ -37,10 +26,11 @@ void ticker_wake(commands::AppHandle& app, TickerWakes& wakes) {
   if (!state) return;
   tools::clipboard_tick(state->clipboard, app.clipboard_access(*state));
   if (wakes.count % AUTO_LOCK_CHECK_EVERY_WAKES != 0) return;
-  if (!lock_if_expired(*state)) return;
-  // The session lock is released: clipboard is never taken under it here.
-  tools::clear_clipboard_now(state->clipboard, app.clipboard());
-  app.emit_event(core::LOCKED_EVENT, "null");
+  std::unique_lock session_lock(state->session.mutex);
+  const auto& slot = state->session.value;
+  if (!slot || core::is_session_valid(*slot)) return;
+  // An auto-lock clears the own copy, as the lock command does.
+  commands::expire_session_now(*state, app, std::move(session_lock), commands::OwnClipboardCopy::Clear);
 }
 
 void run_ticker(commands::AppHandle& app, std::stop_token stop) {

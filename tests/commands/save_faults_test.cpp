@@ -1,15 +1,19 @@
-// A save and a re-key with each system call of the durable replace failing in turn, as a
-// failing disk fails them: the reply, vault.bin's bytes, the temporary files left, and whether
-// the session and the file still agree afterwards.
+// A save, a re-key and an export with each system call of the durable replace failing in
+// turn, as a failing disk fails them: the reply, what the target file holds, the temporary
+// files left, and whether the session and the vault file still agree afterwards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "commands/item_helpers.hpp"
+#include "core/atomic_file.hpp"
+#include "tools/backup.hpp"
 
 namespace vault::test {
 namespace {
@@ -153,6 +157,108 @@ TEST_P(SaveFaults, ReplyFileLeftoversAndSessionAgree) {
 INSTANTIATE_TEST_SUITE_P(EveryCallAndError, SaveFaults, ::testing::ValuesIn(all_cases()), [](const auto& info) {
   return std::string(info.param.operation == Operation::Save ? "Save" : "Rekey") + "_" +
          std::string(fs_call_name(info.param.call)) + "_" + error_name(info.param.error);
+});
+
+// ---- export: the faults hit the backup's replace, the first one that the export makes ----
+
+struct ExportFault {
+  FsCall call;
+  int error;
+};
+
+std::vector<ExportFault> export_cases() {
+  std::vector<ExportFault> cases;
+  for (const FsCall call : ALL_FS_CALLS) {
+    for (const int error : {EIO, ENOSPC, EROFS, EACCES, EXDEV}) cases.push_back({call, error});
+    if (call == FsCall::Write) cases.push_back({call, SHORT_WRITE});
+  }
+  return cases;
+}
+
+crypto::SecretBytes bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return crypto::SecretBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t temp_files_count(const fs::path& dir) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) count += core::is_temp_file_name(entry.path().filename().string());
+  return count;
+}
+
+class ExportFaults : public ::testing::TestWithParam<ExportFault> {
+ protected:
+  void SetUp() override {
+    fixture.create_vault();
+    add(fixture, login_json("Before"));
+    fs::create_directories(out);
+  }
+
+  AppFixture fixture;
+  fs::path out = fixture.dir.path() / "out";
+};
+
+TEST_P(ExportFaults, ReplyBackupLeftoversAndLastExportAgree) {
+  const ExportFault& fault = GetParam();
+  const fs::path target = out / "mine.tarvok-backup";
+  const auto vault_before = fixture.vault_bytes();
+  fixture.files.fail_next(fault.call, fault.error);
+  if (fault.call == FsCall::Unlink) fixture.files.fail_next(FsCall::Write, EIO);
+  fixture.dialogs.answer_next_save(std::optional<fs::path>(target));
+
+  const Reply reply = fixture.call("export_backup");
+  fixture.files.clear();
+
+  const std::string text = fault.error == SHORT_WRITE ? "" : core::os_error_text(fault.error);
+  // Whether the backup is in place, and what the reply must be.
+  bool in_place = false;
+  bool leftover = false;
+  switch (fault.call) {
+    case FsCall::Open:
+    case FsCall::SyncFile:
+    case FsCall::Close:
+      EXPECT_EQ(reply, error_reply("Io", text));
+      break;
+    case FsCall::Write:
+      if (fault.error == SHORT_WRITE) {
+        EXPECT_EQ(reply, (Reply{true, R"({"saved":true})"}));  // the rest is written by the next call
+        in_place = true;
+        break;
+      }
+      EXPECT_EQ(reply, error_reply("Io", text));
+      break;
+    case FsCall::Rename:
+      EXPECT_EQ(reply, error_reply("Io", "Failed to persist backup file: " + text));
+      break;
+    case FsCall::SyncFolder:
+      EXPECT_EQ(reply, error_reply("Io", "The backup was written but may not survive a power cut: flushing its "
+                                         "folder failed: " + text));
+      in_place = true;
+      break;
+    case FsCall::Unlink:
+      EXPECT_EQ(reply, error_reply("Io", core::os_error_text(EIO)));
+      leftover = true;  // it could not be removed; the next export there removes it
+      break;
+  }
+
+  EXPECT_EQ(fs::exists(target), in_place);
+  EXPECT_EQ(temp_files_count(out), leftover ? 1u : 0u);
+  const std::string last_export = member_json(fixture.call("get_settings").json, "last_export");
+  if (in_place) {
+    auto parsed = tools::parse_backup_package(bytes_of(target));
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_EQ(parsed->vault_bytes, vault_before);
+    EXPECT_EQ(last_export, std::to_string(parsed->manifest.created_at)) << "a backup in place is recorded";
+  } else {
+    EXPECT_EQ(last_export, "null");
+    EXPECT_EQ(fixture.vault_bytes(), vault_before) << "vault.bin must be exactly as it was";
+  }
+  // The recorded time is in the file as well as in the session.
+  EXPECT_EQ(file_json(fixture), session_json(fixture));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCallAndError, ExportFaults, ::testing::ValuesIn(export_cases()), [](const auto& info) {
+  return std::string(fs_call_name(info.param.call)) + "_" + error_name(info.param.error);
 });
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "core/sample_payloads.hpp"
 #include "support/manual_clock.hpp"
-#include "support/recording_event_sink.hpp"
 #include "support/release_tracker.hpp"
 
 namespace vault::core {
@@ -17,13 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ManualClock;
-using test::RecordedEvent;
-using test::RecordingEventSink;
 
 class SessionTest : public ::testing::Test {
  protected:
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-  RecordingEventSink events;
 
   Session start(std::uint8_t auto_lock_min = 5) {
     Payload payload = test::mixed_payload();
@@ -34,8 +30,6 @@ class SessionTest : public ::testing::Test {
     salt.fill(3);
     return start_session(std::move(payload), std::move(key), salt, KdfParams{8192, 1, 1}, clock);
   }
-
-  std::vector<RecordedEvent> locked_once() const { return {{"vault://locked", "null"}}; }
 };
 
 TEST_F(SessionTest, StartSetsBothDeadlinesFromTheIdleTime) {
@@ -77,45 +71,6 @@ TEST_F(SessionTest, TouchMovesBothDeadlinesWithTheSettingsAsTheyAreNow) {
   EXPECT_EQ(session.wall_deadline, clock->wall_now() + 3600s);
   clock->advance(3599s);
   EXPECT_TRUE(is_session_valid(session));
-}
-
-TEST_F(SessionTest, EmptySlotIsLockedAndSendsNothing) {
-  std::optional<Session> slot;
-  EXPECT_EQ(require_unlocked(events, slot).error(), (AppError{ErrorCode::Locked, "Vault is locked."}));
-  EXPECT_TRUE(events.events().empty());
-}
-
-TEST_F(SessionTest, ValidSessionIsReturnedInPlaceWithoutMovingItsDeadlines) {
-  std::optional<Session> slot = start(5);
-  clock->advance(100s);
-  const auto deadline = slot->deadline;
-  const auto session = require_unlocked(events, slot);
-  ASSERT_TRUE(session);
-  EXPECT_EQ(*session, &*slot);
-  EXPECT_EQ((*session)->deadline, deadline);
-  EXPECT_TRUE(events.events().empty());
-}
-
-TEST_F(SessionTest, ExpiredSessionIsTakenOutWipedAndAnnouncedOnce) {
-  std::optional<Session> slot = start(1);
-  clock->advance(60s);
-  EXPECT_EQ(require_unlocked(events, slot).error(), (AppError{ErrorCode::Locked, "Vault is locked."}));
-  EXPECT_FALSE(slot.has_value());
-  EXPECT_EQ(events.events(), locked_once());
-  EXPECT_EQ(clock.use_count(), 1) << "the session let go of the clock";
-
-  EXPECT_EQ(require_unlocked(events, slot).error(), (AppError{ErrorCode::Locked, "Vault is locked."}));
-  EXPECT_EQ(events.events(), locked_once()) << "a second call sends nothing";
-}
-
-TEST_F(SessionTest, FailingEventSinkDoesNotStopTheLock) {
-  struct ThrowingSink final : EventSink {
-    void emit_event(std::string_view, std::string_view) override { throw std::runtime_error("page gone"); }
-  } sink;
-  std::optional<Session> slot = start(1);
-  clock->advance_wall(61s);
-  EXPECT_EQ(require_unlocked(sink, slot).error(), (AppError{ErrorCode::Locked, "Vault is locked."}));
-  EXPECT_FALSE(slot.has_value());
 }
 
 TEST_F(SessionTest, WipeZeroesTheKeyAndEveryItemStringBeforeRelease) {

@@ -12,6 +12,7 @@
 #include "commands/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/item_saving.hpp"
+#include "commands/session_access.hpp"
 #include "commands/task_pools.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/atomic_file.hpp"
@@ -50,7 +51,8 @@ class LineOut {
 class LineEventSink final : public core::EventSink {
  public:
   explicit LineEventSink(LineOut& out) : out_(out) {}
-  void emit_event(std::string_view name, std::string_view payload_json) override {
+  // An event line that cannot be built or written is dropped, as the window's sink drops it.
+  void emit_event(std::string_view name, std::string_view payload_json) noexcept override try {
     core::JsonWriter writer;
     writer.start_object();
     writer.member("event", name);
@@ -61,6 +63,7 @@ class LineEventSink final : public core::EventSink {
     text += payload_json;
     text += '}';
     out_.line(text);
+  } catch (...) {
   }
 
  private:
@@ -288,8 +291,7 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
 HostResult VaultHost::Parts::seed(const core::JsonValue* args) {
   const core::JsonValue* items = member(args, "items");
   if (items == nullptr || !items->IsArray()) return tl::unexpected(std::string("host.seed needs \"items\" (an array)."));
-  std::lock_guard lock(state->session.mutex);
-  auto session = core::require_unlocked(events, state->session.value);
+  auto session = commands::require_unlocked(*state, app);
   if (!session) return tl::unexpected(session.error().message);
   core::Session& live = **session;
   auto now = commands::wall_clock_ms(*state);

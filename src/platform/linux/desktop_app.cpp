@@ -77,11 +77,12 @@ class LinuxDesktop final : public DesktopApp, public core::EventSink {
   core::EventSink& events() override { return *this; }
   bool focus_window(std::string_view label) override;
 
-  // Any thread: posted to the main loop, never waited for.
-  void emit_event(std::string_view name, std::string_view payload_json) override {
+  // Any thread: posted to the main loop, never waited for (dropped when no memory is left to post it).
+  void emit_event(std::string_view name, std::string_view payload_json) noexcept override try {
     post_to_main_guarded([this, name = std::string(name), payload = std::string(payload_json)] {
       deliver_event(name, payload);
     });
+  } catch (...) {
   }
 
  private:

@@ -1,0 +1,34 @@
+#include "commands/session_access.hpp"
+
+#include <cassert>
+
+#include "tools/clipboard_state.hpp"
+
+namespace vault::commands {
+
+void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mutex> session_lock,
+                        OwnClipboardCopy clipboard) {
+  assert(session_lock.owns_lock() && session_lock.mutex() == &state.session.mutex);
+  core::wipe_session_slot(state.session.value);
+  // Once the slot is empty no command can copy from this session, so the clipboard and the
+  // event need no session lock; the page's handler may call straight back in.
+  session_lock.unlock();
+  if (clipboard == OwnClipboardCopy::Clear) tools::clear_clipboard_now(state.clipboard, app.clipboard());
+  app.emit_event(core::LOCKED_EVENT, "null");
+}
+
+core::Result<UnlockedSession> require_unlocked(AppState& state, AppHandle& app) {
+  return require_unlocked(state, app, std::unique_lock(state.session.mutex));
+}
+
+core::Result<UnlockedSession> require_unlocked(AppState& state, AppHandle& app,
+                                               std::unique_lock<std::mutex> session_lock) {
+  assert(session_lock.owns_lock() && session_lock.mutex() == &state.session.mutex);
+  auto& slot = state.session.value;
+  if (!slot) return core::fail(core::ErrorCode::Locked, "Vault is locked.");
+  if (core::is_session_valid(*slot)) return UnlockedSession(std::move(session_lock), *slot);
+  expire_session_now(state, app, std::move(session_lock), OwnClipboardCopy::Keep);
+  return core::fail(core::ErrorCode::Locked, "Vault is locked.");
+}
+
+}  // namespace vault::commands
