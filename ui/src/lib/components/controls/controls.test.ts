@@ -1,10 +1,11 @@
-// Button and SegmentedControl: what the user sees and what reaches the parent.
+// Button, SegmentedControl and PasswordInput: what the user sees and what reaches the parent.
 import "@testing-library/jest-dom/vitest";
 import "@testing-library/svelte/vitest";
 import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/svelte";
 import { createRawSnippet } from "svelte";
 import Button from "./Button.svelte";
+import PasswordInput from "./PasswordInput.svelte";
 import SegmentedControl from "./SegmentedControl.svelte";
 import type { FilterOption } from "./control-types";
 
@@ -79,5 +80,37 @@ describe("SegmentedControl", () => {
     await fireEvent.click(screen.getByRole("tab", { name: "All (12)" }));
     await fireEvent.click(screen.getByRole("tab", { name: "Contacts ()" }));
     expect(onselect.mock.calls).toEqual([["all"], ["contact"]]);
+  });
+});
+
+describe("PasswordInput", () => {
+  it.each([
+    ["its own toggle", { toggle: "centred" }, true],
+    ["a toggle elsewhere, now showing", { shown: true }, false],
+    ["no toggle", {}, false],
+  ] as const)("%s: the masking, the box around the button, and the secret attributes", async (_n, props, hasToggle) => {
+    const { container } = render(PasswordInput, { id: "pw", label: "Master password", value: "", ...props });
+    const input = screen.getByLabelText("Master password") as HTMLInputElement;
+    expect(input.type).toBe("shown" in props ? "text" : "password");
+    expect(input.required).toBe(true);
+    for (const [name, value] of [["spellcheck", "false"], ["autocomplete", "off"], ["autocapitalize", "off"], ["autocorrect", "off"]]) {
+      expect(input).toHaveAttribute(name, value);
+    }
+    expect(container.querySelector(".input-with-action") !== null).toBe(hasToggle);
+    if (!hasToggle) {
+      expect(screen.queryByRole("button")).toBeNull();
+      return;
+    }
+    await fireEvent.click(screen.getByRole("button", { name: "Show password" }));
+    expect(input.type).toBe("text");
+    expect(screen.getByRole("button", { name: "Hide password" })).toHaveAttribute("aria-pressed", "true");
+  });
+
+  it("without a label draws only the box, with the caller's class before its own", () => {
+    const { container } = render(PasswordInput, { id: "pw", value: "", toggle: "corner", boxClass: "wrapper" });
+    expect(container.querySelector("label")).toBeNull();
+    expect(container.querySelector(".input-field")).toBeNull();
+    const box = container.querySelector("#pw")!.parentElement!;
+    expect(box.className.split(" ").filter((c) => !c.startsWith("svelte-"))).toEqual(["wrapper", "input-with-action"]);
   });
 });
