@@ -43,7 +43,8 @@ std::optional<std::string> name_member(JSCValue* message, const char* name) {
 }
 
 // A text that may hold secrets: straight from JSC's buffer into a wiping one, with no plain
-// copy between.
+// copy between. The bridge script sends JSON text, where a NUL is always escaped, so the
+// buffer's only NUL is its end and wipe_and_free covers every byte it holds.
 std::optional<core::SecretString> secret_member(JSCValue* message, const char* name) {
   const PageText raw = string_member(message, name);
   if (raw == nullptr) return std::nullopt;
