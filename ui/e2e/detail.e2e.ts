@@ -2,7 +2,7 @@
 // clipboard with its countdown, revealing and hiding, and deleting with its confirmation.
 import type { Page } from "@playwright/test";
 import type { ItemInput } from "../src/lib/api/types";
-import { test, expect } from "./fixtures";
+import { test, expect, pausePageClock } from "./fixtures";
 
 const heading = (page: Page) => page.locator(".detail-heading");
 const toast = (page: Page) => page.locator(".toast .toast-text");
@@ -78,6 +78,7 @@ test.describe("copy and reveal", () => {
     await seed.items([{ kind: "password", title: "Mail", username: "mail-user@example.com", password: "M41l-Pass-Word!" }]);
     await app.open();
     const page = app.page;
+    await pausePageClock(page);
     const copy = page.locator(".field-row", { hasText: "Username" }).locator(".copy-btn");
     await expect(copy).toHaveAccessibleName("Copy Username");
     await copy.click();

@@ -12,6 +12,21 @@ export type { Answer, Call, Gate, HostEvent };
 
 export const DEFAULT_PASSWORD = "correct horse battery staple";
 
+/** Stops the page's installed clock a moment after what it reads now: from here on only
+ * `clock.runFor` moves it, so a loaded machine cannot run a countdown ahead of the test. */
+export async function pausePageClock(page: Page): Promise<void> {
+  for (let attempt = 1; ; attempt++) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await page.clock.pauseAt(now + 1000);
+      return;
+    } catch (error) {
+      // A stalled machine let that second pass before the pause arrived: read the clock again.
+      if (attempt === 5 || !String(error).includes("fast-forward to the past")) throw error;
+    }
+  }
+}
+
 export interface Host {
   /** Resolves the command's ok value; rejects with its err value. Also takes `host.*` controls. */
   call<T = unknown>(cmd: string, args?: object): Promise<T>;

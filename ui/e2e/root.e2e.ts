@@ -2,7 +2,7 @@
 // toast's timers on the page clock, reduced motion, forced colours, the light theme and the
 // smallest window.
 import type { Page } from "@playwright/test";
-import { test, expect, DEFAULT_PASSWORD } from "./fixtures";
+import { test, expect, DEFAULT_PASSWORD, pausePageClock } from "./fixtures";
 import { lockScreen } from "./lock-steps";
 
 const START = new Date("2026-03-02T09:00:00Z").getTime();
@@ -10,9 +10,7 @@ const START = new Date("2026-03-02T09:00:00Z").getTime();
 async function openOnPageClock(app: { page: Page; open(): Promise<void> }): Promise<void> {
   await app.page.clock.install({ time: START });
   await app.open();
-  // Paused from a moment after whatever the page's clock reads once loaded.
-  const now = await app.page.evaluate(() => Date.now());
-  await app.page.clock.pauseAt(now + 1000);
+  await pausePageClock(app.page);
 }
 
 test.describe("locking", () => {
