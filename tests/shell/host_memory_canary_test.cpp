@@ -68,6 +68,9 @@ TEST(HostMemoryCanary, LockLeavesNoCopyInTheHostsMemory) {
   canaries.toggle_mask();
   const MemoryScan scan = scan_writable_memory(host.pid(), canaries);
   canaries.toggle_mask();
+  // The host is our child and stays dumpable, so only a policy that forbids reading even a
+  // child's memory (Yama's ptrace_scope 2 or 3, a seccomp filter) stops this.
+  if (scan.denied) GTEST_SKIP() << "this system forbids reading a child's memory: " << scan.failure;
   ASSERT_EQ(scan.failure, "");
   EXPECT_GT(scan.bytes_read, 0u);
   EXPECT_EQ(scan.found(canaries), "") << "copies left in the host after lock, in " << scan.bytes_read

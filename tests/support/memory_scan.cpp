@@ -12,6 +12,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "crypto/random.hpp"
 #include "crypto/secure_memory.hpp"
 
@@ -28,6 +32,27 @@ struct Range {
   std::uintptr_t begin;
   std::uintptr_t end;
 };
+
+// The sanitizers' shadow memory: mapped by their runtime at start-up, terabytes in size and
+// nearly all untouched, it holds the state of their checks (poison bytes, access histories,
+// sync objects), never the program's data. Reading it page by page would take hours. The
+// program's heap, stacks and data lie outside these ranges and are read as always.
+bool in_sanitizer_shadow(std::uintptr_t begin, std::uintptr_t end) {
+  const auto within = [&](std::uintptr_t from, std::uintptr_t to) { return begin >= from && end <= to; };
+#if defined(__SANITIZE_ADDRESS__)
+  std::size_t scale = 0;
+  std::size_t offset = 0;
+  __asan_get_shadow_mapping(&scale, &offset);
+  // The shadow of the whole 47-bit user address space.
+  return within(offset, offset + ((std::uintptr_t{1} << 47) >> scale));
+#elif defined(__SANITIZE_THREAD__) && defined(__x86_64__)
+  // The x86-64 runtime's fixed layout: shadow, then meta shadow.
+  return within(0x010000000000, 0x200000000000) || within(0x300000000000, 0x400000000000);
+#else
+  (void)within;
+  return false;
+#endif
+}
 
 // The writable mappings, minus the kernel's pages that cannot be read through mem.
 std::vector<Range> writable_ranges(pid_t pid, std::string& failure) {
@@ -47,7 +72,8 @@ std::vector<Range> writable_ranges(pid_t pid, std::string& failure) {
     if (perms.size() < 2 || perms[0] != 'r' || perms[1] != 'w') continue;
     if (name == "[vvar]" || name == "[vvar_vclock]" || name == "[vsyscall]") continue;
     const auto dash = span.find('-');
-    ranges.push_back(Range{std::stoull(span.substr(0, dash), nullptr, 16), std::stoull(span.substr(dash + 1), nullptr, 16)});
+    const Range range{std::stoull(span.substr(0, dash), nullptr, 16), std::stoull(span.substr(dash + 1), nullptr, 16)};
+    if (!in_sanitizer_shadow(range.begin, range.end)) ranges.push_back(range);
   }
   return ranges;
 }
@@ -153,6 +179,7 @@ MemoryScan scan_writable_memory(pid_t pid, const CanarySet& canaries) {
   const std::string mem_path = pid == 0 ? "/proc/self/mem" : "/proc/" + std::to_string(pid) + "/mem";
   const int mem = ::open(mem_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (mem < 0) {
+    scan.denied = errno == EACCES || errno == EPERM;
     scan.failure = "cannot open " + mem_path + ": " + std::strerror(errno);
     return scan;
   }

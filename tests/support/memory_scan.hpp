@@ -39,6 +39,7 @@ struct MemoryScan {
   std::size_t bytes_read = 0;
   std::size_t ranges_read = 0;
   std::string failure;              // empty when the maps and mem files could be read
+  bool denied = false;              // the kernel refused access to the memory (ptrace rules)
   // "name: N" for every canary with copies, one per line; empty when clean.
   [[nodiscard]] std::string found(const CanarySet& canaries) const;
   [[nodiscard]] std::size_t total() const;
