@@ -58,11 +58,11 @@ class LineEventSink final : public core::EventSink {
     writer.member("event", name);
     writer.end_object();
     // {"event":"..."} + ,"payload":<json>}
-    std::string text(writer.view().substr(0, writer.view().size() - 1));
-    text += ",\"payload\":";
-    text += payload_json;
-    text += '}';
-    out_.line(text);
+    core::SecretString text(writer.view().substr(0, writer.view().size() - 1));
+    text.append(",\"payload\":");
+    text.append(payload_json);
+    text.push_back('}');
+    out_.line(text.view());
   } catch (...) {
   }
 
@@ -70,28 +70,32 @@ class LineEventSink final : public core::EventSink {
   LineOut& out_;
 };
 
-std::string reply_line(std::string_view id_json, bool ok, std::string_view value_json) {
-  std::string text = "{\"id\":";
-  text += id_json;
-  text += ok ? ",\"ok\":" : ",\"err\":";
-  text += value_json;
-  text += '}';
+// Reply lines carry item texts and passwords: every text on the way out wipes itself.
+core::SecretString reply_line(std::string_view id_json, bool ok, std::string_view value_json) {
+  core::SecretString text;
+  text.reserve(id_json.size() + value_json.size() + 16);
+  text.append("{\"id\":");
+  text.append(id_json);
+  text.append(ok ? ",\"ok\":" : ",\"err\":");
+  text.append(value_json);
+  text.push_back('}');
   return text;
 }
 
-std::string json_string(std::string_view text) {
+core::SecretString json_string(std::string_view text) {
   core::JsonWriter writer;
   writer.string(text);
-  return std::string(writer.view());
+  return writer.take_secret();
 }
 
-std::string json_of(const core::JsonValue& value) {
+core::SecretString json_of(const core::JsonValue& value) {
   core::JsonWriter writer;
   writer.value(value);
-  return std::string(writer.view());
+  return writer.take_secret();
 }
 
-using HostResult = tl::expected<std::string, std::string>;  // ok JSON, or an error sentence
+// ok JSON (the clipboard's text among them), or an error sentence
+using HostResult = tl::expected<core::SecretString, std::string>;
 
 // Lexical scanning of a text already known to be valid JSON: where a value ends.
 constexpr std::string_view JSON_BLANKS = " \t\n\r";
@@ -235,7 +239,7 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
     }
     writer.end_array();
     writer.end_object();
-    return std::string(writer.view());
+    return writer.take_secret();
   }
   if (command == "host.clipboard_set") {
     const core::JsonValue* text = member(args, "text");
@@ -247,7 +251,7 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
     } else {
       return tl::unexpected(std::string("host.clipboard_set needs \"text\" (a string or null)."));
     }
-    return std::string("null");
+    return core::SecretString("null");
   }
   if (command == "host.dialog") {
     if (const core::JsonValue* save = member(args, "save")) {
@@ -260,7 +264,7 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
       if (!answer) return tl::unexpected(answer.error());
       dialogs.answer_next_open(*answer);
     }
-    return std::string("null");
+    return core::SecretString("null");
   }
   if (command == "host.advance") {
     if (!manual_clock) return tl::unexpected(std::string("host.advance needs --manual-time."));
@@ -270,7 +274,7 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
     }
     const auto by = std::chrono::nanoseconds(static_cast<std::int64_t>(std::llround(seconds->GetDouble() * 1e9)));
     manual_clock->advance(by);
-    return std::string("null");
+    return core::SecretString("null");
   }
   if (command == "host.tick") {
     if (!manual_time) return tl::unexpected(std::string("host.tick needs --manual-time."));
@@ -279,7 +283,7 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
       return tl::unexpected(std::string("host.tick needs \"wakes\" (a whole number, 0 or more)."));
     }
     for (std::uint64_t i = 0; i < count->GetUint64(); ++i) shell::ticker_wake(app, wakes);
-    return std::string("null");
+    return core::SecretString("null");
   }
   if (command == "host.seed") return seed(args);
   return tl::unexpected("Unknown host control \"" + std::string(command) + "\".");
@@ -307,7 +311,7 @@ HostResult VaultHost::Parts::seed(const core::JsonValue* args) {
   }
   auto committed = commands::commit_payload(*state, live, std::move(next));
   if (!committed) return tl::unexpected(committed.error().message);
-  return std::to_string(items->Size());
+  return core::SecretString(std::to_string(items->Size()));
 }
 
 VaultHost::VaultHost(HostOptions options, std::function<void(std::string_view)> write_line)
@@ -320,34 +324,36 @@ void VaultHost::handle_line(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
   auto document = core::parse_json(line);
   if (!document || !document->IsObject()) {
-    p.out.line(reply_line("null", false, json_string("A request is one JSON object per line.")));
+    p.out.line(reply_line("null", false, json_string("A request is one JSON object per line.").view()).view());
     return;
   }
   auto object = core::JsonObject::open(*document);
   if (!object) {
-    p.out.line(reply_line("null", false, json_string("The request is not readable: " + object.error() + ".")));
+    p.out.line(reply_line("null", false, json_string("The request is not readable: " + object.error() + ".").view()).view());
     return;
   }
   const core::JsonValue* id = object->find("id");
-  const std::string id_json = id ? json_of(*id) : "null";
+  // The request's id is the caller's tag, never a secret.
+  const std::string id_json(id ? json_of(*id).view() : std::string_view("null"));
   const core::JsonValue* cmd = object->find("cmd");
   if (cmd == nullptr || !cmd->IsString()) {
-    p.out.line(reply_line(id_json, false, json_string("The request has no \"cmd\" text.")));
+    p.out.line(reply_line(id_json, false, json_string("The request has no \"cmd\" text.").view()).view());
     return;
   }
   const std::string_view command = core::json_string_view(*cmd);
   const core::JsonValue* args = object->find("args");
   if (command.starts_with(HOST_PREFIX)) {
     HostResult result = p.control(command, args);
-    p.out.line(result ? reply_line(id_json, true, *result) : reply_line(id_json, false, json_string(result.error())));
+    const core::SecretString value = result ? std::move(*result) : json_string(result.error());
+    p.out.line(reply_line(id_json, result.has_value(), value.view()).view());
     return;
   }
   // Forwarded as written, the way the window's bridge hands the page's text over.
   const auto raw_args = args ? raw_member(line, "args") : std::nullopt;
   core::SecretString args_json(raw_args ? *raw_args : "{}");
-  if (!raw_args && args) args_json.assign(json_of(*args));
+  if (!raw_args && args) args_json = json_of(*args);
   p.handler(std::string(command), std::move(args_json), [out = &p.out, id_json](bool ok, core::SecretString json) {
-    out->line(reply_line(id_json, ok, json.view()));
+    out->line(reply_line(id_json, ok, json.view()).view());
   });
 }
 

@@ -176,6 +176,9 @@ class ProcessHost final : public HostDriver {
 
   ~ProcessHost() override { (void)close_and_wait(); }
 
+  // The running host's process id (-1 once it has ended).
+  [[nodiscard]] pid_t pid() const noexcept { return pid_; }
+
   // Ends the host at once, as a crash would, then reads what it had written before.
   void kill_now() {
     if (pid_ > 0) ::kill(pid_, SIGKILL);
