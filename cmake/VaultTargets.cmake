@@ -3,6 +3,10 @@
 add_library(vault_warnings INTERFACE)
 target_compile_options(vault_warnings INTERFACE -Wall -Wextra -Werror)
 
+# Every symbol bound at load: the lazy binder saves the whole vector-register file on the
+# calling thread's stack, and those registers may just have copied an item's text or a reply.
+add_link_options(LINKER:-z,relro LINKER:-z,now)
+
 # vault_library(NAME DIR DEPS...): one static library from every .cpp in DIR (not below it).
 function(vault_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -214,7 +214,7 @@ namespace {
 
 // The task of a matched command: reads its arguments, runs its body, sends the one reply.
 void start_task(AppHandle& app, Runner run, std::shared_ptr<const CommandArgs> args, platform::CommandReply reply) {
-  app.pools().spawn_task([&app, run, args = std::move(args), reply = std::move(reply)] {
+  app.pools().spawn_task([&app, run, args = std::move(args), reply = std::move(reply)]() mutable {
     CommandOutcome outcome;
     try {
       outcome = run(*args, app);
@@ -224,6 +224,9 @@ void start_task(AppHandle& app, Runner run, std::shared_ptr<const CommandArgs> a
     } catch (...) {
       outcome = channel_failure(std::string("The command \"") + std::string(args->command()) + "\" failed.");
     }
+    // The parsed arguments (a password, an item's texts) are wiped before the answer leaves:
+    // once it has, the caller may go on as if the request were over.
+    args.reset();
     send_reply(reply, std::move(outcome));
   });
 }
