@@ -73,23 +73,17 @@ class MemoryCanary : public ::testing::Test {
 };
 
 TEST_F(MemoryCanary, LockLeavesNoCopyOfAnyItemTextOrPassword) {
-  const std::size_t master = canaries.add("master password", "MasterPw");
-  const std::size_t user = canaries.add("login username", "UserName");
-  const std::size_t hidden = canaries.add("login password never revealed", "HiddenPw");
-  const std::size_t login_notes = canaries.add("login notes", "LoginNotes");
-  const std::size_t field = canaries.add("secret field value", "FieldValue");
-  const std::size_t secret_notes = canaries.add("secret notes", "SecretNotes");
-  const std::size_t copied = canaries.add("copied password", "CopiedPw");
+  const FlowCanaries texts(canaries);
   {
-    expect_ok("create_vault", object_of({{"password", canaries.text(master).view()}}));
+    expect_ok("create_vault", object_of({{"password", canaries.text(texts.master).view()}}));
 
     core::JsonWriter login;
     login.start_object();
     login.member("kind", "password");
     login.member("title", "Mail");
-    login.member("username", canaries.text(user));
-    login.member("password", canaries.text(hidden));
-    login.member("notes", canaries.text(login_notes));
+    login.member("username", canaries.text(texts.user));
+    login.member("password", canaries.text(texts.hidden));
+    login.member("notes", canaries.text(texts.login_notes));
     login.end_object();
     const core::SecretString login_id = saved_id(login.take_secret());
 
@@ -104,10 +98,10 @@ TEST_F(MemoryCanary, LockLeavesNoCopyOfAnyItemTextOrPassword) {
     secret.member("key", "pin");
     secret.member("label", "PIN");
     secret.member("kind", "secret");
-    secret.member("value", canaries.text(field));
+    secret.member("value", canaries.text(texts.field));
     secret.end_object();
     secret.end_array();
-    secret.member("notes", canaries.text(secret_notes));
+    secret.member("notes", canaries.text(texts.secret_notes));
     secret.end_object();
     const core::SecretString secret_id = saved_id(secret.take_secret());
 
@@ -116,7 +110,7 @@ TEST_F(MemoryCanary, LockLeavesNoCopyOfAnyItemTextOrPassword) {
     other.member("kind", "password");
     other.member("title", "Shop");
     other.member("username", "shopper");
-    other.member("password", canaries.text(copied));
+    other.member("password", canaries.text(texts.copied));
     other.end_object();
     const core::SecretString other_id = saved_id(other.take_secret());
     ASSERT_FALSE(login_id.empty() || secret_id.empty() || other_id.empty());
@@ -124,13 +118,13 @@ TEST_F(MemoryCanary, LockLeavesNoCopyOfAnyItemTextOrPassword) {
     const SecretReply revealed = call("reveal_field", object_of({{"id", secret_id.view()}, {"field", "pin"}}));
     ASSERT_TRUE(revealed.ok);
     core::JsonWriter expected;
-    expected.string(canaries.text(field).view());
+    expected.string(canaries.text(texts.field).view());
     EXPECT_TRUE(revealed.json == expected.view()) << "reveal_field gave another value";
 
     expect_ok("copy_field", object_of({{"id", other_id.view()}, {"field", "password"}}));
     auto on_clipboard = fixture.clipboard.get_text();
     ASSERT_TRUE(on_clipboard);
-    EXPECT_TRUE(*on_clipboard == canaries.text(copied)) << "copy_field placed another value";
+    EXPECT_TRUE(*on_clipboard == canaries.text(texts.copied)) << "copy_field placed another value";
 
     expect_ok("list_items", core::SecretString("{}"));
     for (const core::SecretString* id : {&login_id, &secret_id, &other_id}) {

@@ -31,32 +31,26 @@ std::string id_of(const HostReply& reply) {
 TEST(HostMemoryCanary, LockLeavesNoCopyInTheHostsMemory) {
   TempDir dir;
   CanarySet canaries;
-  const std::size_t master = canaries.add("master password", "MasterPw");
-  const std::size_t user = canaries.add("login username", "UserName");
-  const std::size_t hidden = canaries.add("login password never revealed", "HiddenPw");
-  const std::size_t login_notes = canaries.add("login notes", "LoginNotes");
-  const std::size_t field = canaries.add("secret field value", "FieldValue");
-  const std::size_t secret_notes = canaries.add("secret notes", "SecretNotes");
-  const std::size_t copied = canaries.add("copied password", "CopiedPw");
+  const FlowCanaries texts(canaries);
 
   ProcessHost host({"--data-dir", (dir / "data").string(), "--cheap-kdf"});
-  ASSERT_EQ(host.request("create_vault", "{\"password\":" + json_text(canaries.text(master).view()) + "}"), OK_NULL);
+  ASSERT_EQ(host.request("create_vault", "{\"password\":" + json_text(canaries.text(texts.master).view()) + "}"), OK_NULL);
   const std::string login = id_of(host.request(
-      "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Mail\",\"username\":" + json_text(plain(canaries.text(user))) +
-                       ",\"password\":" + json_text(plain(canaries.text(hidden))) +
-                       ",\"notes\":" + json_text(plain(canaries.text(login_notes))) + "}}"));
+      "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Mail\",\"username\":" + json_text(plain(canaries.text(texts.user))) +
+                       ",\"password\":" + json_text(plain(canaries.text(texts.hidden))) +
+                       ",\"notes\":" + json_text(plain(canaries.text(texts.login_notes))) + "}}"));
   const std::string secret = id_of(host.request(
       "save_item", "{\"item\":{\"kind\":\"secret\",\"title\":\"Bank\",\"template\":\"bank-account\",\"fields\":["
                    "{\"key\":\"pin\",\"label\":\"PIN\",\"kind\":\"secret\",\"value\":" +
-                       json_text(plain(canaries.text(field))) + "}],\"notes\":" + json_text(plain(canaries.text(secret_notes))) +
+                       json_text(plain(canaries.text(texts.field))) + "}],\"notes\":" + json_text(plain(canaries.text(texts.secret_notes))) +
                        "}}"));
   const std::string other = id_of(host.request(
       "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Shop\",\"username\":\"shopper\",\"password\":" +
-                       json_text(plain(canaries.text(copied))) + "}}"));
+                       json_text(plain(canaries.text(texts.copied))) + "}}"));
   ASSERT_FALSE(login.empty() || secret.empty() || other.empty());
 
   EXPECT_EQ(host.request("reveal_field", "{\"id\":" + json_text(secret) + ",\"field\":\"pin\"}"),
-            (HostReply{true, json_text(plain(canaries.text(field)))}));
+            (HostReply{true, json_text(plain(canaries.text(texts.field)))}));
   EXPECT_EQ(host.request("copy_field", "{\"id\":" + json_text(other) + ",\"field\":\"password\"}"),
             (HostReply{true, R"({"clearsInSeconds":20})"}));
   EXPECT_TRUE(host.request("list_items").ok);

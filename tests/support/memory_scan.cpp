@@ -122,6 +122,15 @@ class ScanBuffer {
 
 }  // namespace
 
+FlowCanaries::FlowCanaries(CanarySet& set)
+    : master(set.add("master password", "MasterPw")),
+      user(set.add("login username", "UserName")),
+      hidden(set.add("login password never revealed", "HiddenPw")),
+      login_notes(set.add("login notes", "LoginNotes")),
+      field(set.add("secret field value", "FieldValue")),
+      secret_notes(set.add("secret notes", "SecretNotes")),
+      copied(set.add("copied password", "CopiedPw")) {}
+
 std::size_t CanarySet::add(std::string_view name, std::string_view prefix) {
   std::uint8_t suffix[SUFFIX_BYTES];
   crypto::random_bytes(suffix);

@@ -34,6 +34,14 @@ class CanarySet {
   bool masked_ = false;
 };
 
+// The texts of the flow both memory tests run: a login's username, a password never revealed
+// and notes; a secret item's field value and notes; the master password; a second login's
+// password, the one copied.
+struct FlowCanaries {
+  explicit FlowCanaries(CanarySet& set);
+  std::size_t master, user, hidden, login_notes, field, secret_notes, copied;
+};
+
 struct MemoryScan {
   std::vector<std::size_t> copies;  // per canary
   std::size_t bytes_read = 0;
