@@ -138,10 +138,13 @@ export class WindowApp {
     await field.type(text);
   }
 
-  /** Waits until two animation frames have passed, so a screenshot shows the latest change. */
+  /** Waits until two animation frames have passed, so a screenshot shows the latest change.
+   * WebKit may hold frames back from a view it thinks hidden (right after a native dialog):
+   * a second's timer then ends the wait, and the snapshot renders the page itself. */
   async frames(count = 2): Promise<void> {
     await this.session.executeAsync(
       `const done = arguments[arguments.length - 1]; let n = arguments[0];
+       setTimeout(() => done(false), 1000);
        const step = () => (--n <= 0 ? done(true) : requestAnimationFrame(step)); requestAnimationFrame(step);`,
       count,
     );
