@@ -10,4 +10,4 @@ if [ ! -x "$tests" ]; then
   echo "build first: cmake --preset default && cmake --build --preset default" >&2
   exit 2
 fi
-VAULT_CRASH_KILLS="$kills" VAULT_CRASH_SEED="${2:-}" "$tests" --gtest_filter='CrashConsistency.*' | grep -E '^crash run:|OK|FAILED|Failure|error'
+VAULT_CRASH_KILLS="$kills" VAULT_CRASH_SEED="${2:-}" "$tests" --gtest_filter='*CrashConsistency.*' | grep -E '^crash run:|OK|FAILED|Failure|error'

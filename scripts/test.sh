@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+jobs="$(nproc)"
 cmake --preset default
-cmake --build --preset default
-ctest --preset default --output-on-failure
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs" --output-on-failure

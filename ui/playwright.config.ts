@@ -2,7 +2,7 @@
 // page served by e2e/global-setup.ts. Every run writes into its own temporary folder, since
 // several runs may share this tree at once.
 import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { availableParallelism, tmpdir } from "node:os";
 import path from "node:path";
 import { defineConfig } from "@playwright/test";
 
@@ -14,11 +14,13 @@ export default defineConfig({
   outputDir: path.join(process.env.E2E_RUN_DIR, "results"),
   globalSetup: "./e2e/global-setup.ts",
   fullyParallel: true,
-  workers: Number(process.env.E2E_WORKERS ?? 4),
+  // About half the cores: each worker drives a Chromium and a host of its own.
+  workers: Number(process.env.E2E_WORKERS ?? Math.max(1, Math.floor(availableParallelism() / 2))),
   forbidOnly: !!process.env.CI,
   retries: 0,
-  timeout: 60_000,
-  expect: { timeout: 5_000 },
+  // Limits for a two-core machine running the other tiers beside this one.
+  timeout: 120_000,
+  expect: { timeout: 10_000 },
   reporter: [["list"]],
   use: {
     browserName: "chromium",

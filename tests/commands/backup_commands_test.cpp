@@ -10,6 +10,7 @@
 
 #include "commands/item_helpers.hpp"
 #include "tools/backup.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::test {
 namespace {
@@ -264,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                       error_reply("Io", "Backup file is not a regular file.")},
         BadBackupCase{"Missing", [](const fs::path&, const crypto::SecretBytes&) {},
                       error_reply("Io", core::os_error_text(ENOENT))}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST_F(BackupCommandsTest, ABackupSealedUnderAnotherPasswordIsRefused) {
   const fs::path path = out / "b.tarvok-backup";

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/app_fixture.hpp"
+#include "commands/item_helpers.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::commands {
 namespace {
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ImportBackupWithoutPassword", "import_backup", "{}",
                  "Invalid argument \"password\" for command \"import_backup\": the key is missing."},
         BadInput{"UnknownCommand", "unlock_vault", "{}", "Command \"unlock_vault\" was not found."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(Dispatch, CommandWithoutArgumentsIgnoresWhateverItIsSent) {
   AppFixture fixture;
@@ -204,14 +206,28 @@ TEST(Dispatch, TwoCreateVaultsAtOnceBothGetRepliesAndOneWins) {
   EXPECT_TRUE(core::open_vault(fixture.vault_bytes(), fixture.state->session.value->vault_key));
 }
 
-TEST(Dispatch, TwoSaveItemsAtOnceBothGetReplies) {
+TEST(Dispatch, TwoSaveItemsAtOnceAreBothStoredAndListed) {
   AppFixture fixture;
   fixture.create_vault();
-  const std::string item = "{\"item\":{\"kind\":\"contact\",\"name\":\"Ada\"}}";
-  auto first = fixture.send("save_item", item);
-  auto second = fixture.send("save_item", item);
-  (void)AppFixture::wait(first);
-  (void)AppFixture::wait(second);
+  auto first = fixture.send("save_item", R"({"item":{"kind":"contact","name":"Ada"}})");
+  auto second = fixture.send("save_item", R"({"item":{"kind":"contact","name":"Grace"}})");
+  const Reply first_reply = AppFixture::wait(first);
+  const Reply second_reply = AppFixture::wait(second);
+  ASSERT_TRUE(first_reply.ok) << first_reply.json;
+  ASSERT_TRUE(second_reply.ok) << second_reply.json;
+  const std::string first_id = test::member_text(first_reply.json, "id");
+  const std::string second_id = test::member_text(second_reply.json, "id");
+  EXPECT_NE(first_id, second_id);
+
+  // Neither save overwrote the other: both are listed, and both are in the file.
+  const Reply listed = fixture.call("list_items");
+  ASSERT_TRUE(listed.ok) << listed.json;
+  for (const auto& id : {first_id, second_id}) {
+    EXPECT_NE(listed.json.find("\"" + id + "\""), std::string::npos) << id << " not in " << listed.json;
+  }
+  const std::string stored = test::file_json(fixture);
+  EXPECT_NE(stored.find("\"Ada\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\"Grace\""), std::string::npos) << stored;
 }
 
 TEST(Dispatch, ManyRequestsAtOnceEachGetTheirOwnReply) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/item_helpers.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::test {
 namespace {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"ExportSaved", "export_backup", none, true, true,
                      [](AppFixture& f, const Ids& i) { f.dialogs.answer_next_save(std::optional<std::filesystem::path>(i.out)); }},
         DeadlineCase{"ChooseBackup", "choose_backup", none, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::test

@@ -7,6 +7,7 @@
 
 #include "commands/item_helpers.hpp"
 #include "core/templates.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::test {
 namespace {
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"EmptySecretValue", "secret", "api", true, "\"\""},
                       FieldCase{"KeyIsCaseSensitive", "secret", "PIN", false, "Field not found in secret."},
                       FieldCase{"NotesAreNoField", "secret", "missing", false, "Field not found in secret."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 class CopyField : public ItemCommandsTest, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"SecretKindsCopyToo", "secret", "token", true, "tok"},
                       FieldCase{"SecretEmptyField", "secret", "api", false, "Field is empty."},
                       FieldCase{"SecretTitleIsLookedUpAmongFields", "secret", "title", false, "Field not found."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST_F(ItemCommandsTest, CopyUsesTheVaultsClearTimeAndMarksTheClipboardText) {
   ASSERT_TRUE(fixture.call("set_settings", R"({"settings":{"auto_lock_min":5,"clipboard_clear_s":90}})").ok);

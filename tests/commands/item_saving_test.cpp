@@ -11,6 +11,7 @@
 #include "commands/item_helpers.hpp"
 #include "core/item_id.hpp"
 #include "core/session.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::test {
 namespace {
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"kind":"password","id":"{ID}","title":")" + TOO_LONG_TITLE + R"(","username":"u"})",
                     "Title exceeds maximum length of 200 characters."},
         RefusalCase{"BlankContactName", "", R"({"kind":"contact","name":"   "})", "Name is required."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST_F(SaveItemTest, TheTenThousandAndFirstItemFailsAtSavingAndTheSessionKeepsTenThousand) {
   {

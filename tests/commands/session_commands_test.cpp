@@ -8,6 +8,7 @@
 
 #include "commands/app_fixture.hpp"
 #include "core/vault_store.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::commands {
 namespace {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordLength{"ShortWinsOverExistingVault", "abcdefghijk", true, TOO_SHORT},
                       PasswordLength{"ExistingVault", "abcdefghijkl", true,
                                      error_reply_of("VaultExists", "A vault already exists.")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(CreateVault, WritesANewVaultAndOpensItsSession) {
   AppFixture fixture;
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortFile{"HeaderOnly", 59, error_reply_of("Corrupt", "File is too small to be a valid vault.")},
                       ShortFile{"SeventyFourBytes", 74,
                                 error_reply_of("Corrupt", "File is too small to be a valid vault.")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(Unlock, WrongPasswordKeepsTheOpenSessionAndTheRightOneReplacesIt) {
   AppFixture fixture;

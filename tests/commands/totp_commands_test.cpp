@@ -6,6 +6,7 @@
 
 #include "commands/item_helpers.hpp"
 #include "tools/totp.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::test {
 namespace {
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         TotpErrorCase{"CodeOnContact", "generate_totp_code", id_args("{CONTACT}"), "Only password items support TOTP."},
         TotpErrorCase{"CodeWithoutSetting", "generate_totp_code", id_args("{LOGIN}"),
                       "Item does not have TOTP configured."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST_F(TotpCommandsTest, LockedVaultAnswersLockedBeforeTheId) {
   fixture.call("lock");
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         UriCase{"EmptyText", "  ", invalid_reply("Invalid secret: Invalid secret length: secret cannot be empty")},
         UriCase{"UriWithoutSecret", "otpauth://totp/x?issuer=A",
                 invalid_reply("Invalid otpauth URI: Missing required 'secret' query parameter")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::test

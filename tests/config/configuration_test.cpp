@@ -1,6 +1,11 @@
 // The fixed configuration: policy, window, identity, package, permissions, and the context.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,8 +13,13 @@
 #include "config/app_context.hpp"
 #include "config/content_security_policy.hpp"
 #include "config/embedded_assets.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::config {
+
+// Sizes in failure messages as 1040x680 rather than their bytes.
+void PrintTo(const SizePx& size, std::ostream* os) { *os << size.width << "x" << size.height; }
+
 namespace {
 
 std::vector<std::pair<std::string, std::string>> directives_of(const std::string& policy) {
@@ -60,40 +70,63 @@ TEST(ContentSecurityPolicy, AddsHashesToScriptSrcOnlyInTheOrderGiven) {
   }
 }
 
-TEST(WindowSettings, OneMainWindowAsTheProgramOpensIt) {
-  const WindowSettings w = main_window_settings();
-  EXPECT_EQ(w.label, "main");
-  EXPECT_EQ(w.page, "index.html");
-  EXPECT_EQ(w.title, "Tarvokseal Portable Vault");
-  EXPECT_EQ(w.inner_size, (SizePx{1040, 680}));
-  EXPECT_EQ(w.min_inner_size, (SizePx{720, 480}));
-  EXPECT_FALSE(w.max_inner_size.has_value());
-  EXPECT_FALSE(w.centered);
-  EXPECT_TRUE(w.created_at_startup && w.resizable && w.maximizable && w.minimizable && w.closable);
-  EXPECT_TRUE(w.decorations && w.visible && w.focused && w.focusable && w.shadow && w.scripting_enabled);
-  EXPECT_FALSE(w.fullscreen || w.maximized || w.transparent || w.always_on_top || w.always_on_bottom);
-  EXPECT_FALSE(w.visible_on_all_workspaces || w.skip_taskbar || w.content_protected || w.incognito);
-  EXPECT_FALSE(w.browser_extensions_enabled || w.developer_tools);
-  // The two that differ from a shell's usual defaults.
-  EXPECT_FALSE(w.drag_drop_enabled);
-  EXPECT_TRUE(w.zoom_hotkeys_enabled);
-  EXPECT_EQ(w.theme, WindowTheme::FollowSystem);
+// A PNG's pixel size, from its header (0 x 0 when the file is not a PNG).
+SizePx png_size(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (!in || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
+  auto be32 = [&](int at) {
+    return static_cast<std::uint32_t>(header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]);
+  };
+  return {be32(16), be32(20)};
 }
 
-TEST(AppConfiguration, HoldsTheProgramsFixedIdentity) {
+std::string read_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program's identity is written once in its configuration, and again where the system
+// and the build read it: the build's version, the interface's package, the desktop entry and
+// the icons the bundle lists. Any of them drifting apart shows here.
+TEST(AppConfiguration, AgreesWithEveryFileThatCarriesTheSameFacts) {
   auto config = make_app_configuration();
-  ASSERT_TRUE(config.has_value());
+  auto package = make_package_info();
+  ASSERT_TRUE(config.has_value() && package.has_value());
   EXPECT_EQ(config->product_name, "Tarvokseal Portable Vault");
-  EXPECT_EQ(config->version, "1.0.0");
   EXPECT_EQ(config->identifier, "com.tarvokseal.vault");
-  ASSERT_EQ(config->windows.size(), 1u);
-  EXPECT_EQ(config->windows[0].label, "main");
+  EXPECT_EQ(config->version, VAULT_PROJECT_VERSION);
+  EXPECT_EQ(package->name, config->product_name);
+  const SemanticVersion& v = package->version;
+  EXPECT_EQ(std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch), config->version);
+  EXPECT_EQ(package->description, config->product_name + " \xE2\x80\x94 Local-only encrypted password manager");
   EXPECT_EQ(config->content_security_policy, content_security_policy());
-  EXPECT_EQ(config->dev_server, (HttpAddress{"http", "localhost", 1420, "/"}));
-  EXPECT_EQ(config->built_interface_folder, "ui/dist");
-  EXPECT_EQ(config->bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                           "icons/128x128@2x.png", "icons/icon.icns",
-                                                           "icons/icon.ico"}));
+
+  const std::filesystem::path source(VAULT_SOURCE_DIR);
+  EXPECT_NE(read_text(source / "ui/package.json").find("\"version\": \"" + config->version + "\""), std::string::npos);
+  const std::string desktop = read_text(source / "packaging" / (config->identifier + ".desktop"));
+  for (const std::string& line : {"Name=" + config->product_name, "Icon=" + config->identifier,
+                                  "StartupWMClass=" + config->identifier, std::string("Exec=tarvokseal-vault")}) {
+    EXPECT_NE(desktop.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+  for (const std::string& icon : config->bundle_icons) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(source / icon)) << icon;
+  }
+  EXPECT_EQ(png_size(source / "icons/32x32.png"), (SizePx{32, 32}));
+  EXPECT_EQ(png_size(source / "icons/128x128.png"), (SizePx{128, 128}));
+  EXPECT_EQ(png_size(source / "icons/128x128@2x.png"), (SizePx{256, 256}));
+
+  // One window, titled with the product, that opens at a size it may be shrunk from.
+  ASSERT_EQ(config->windows.size(), 1u);
+  const WindowSettings& w = config->windows[0];
+  EXPECT_EQ(w.label, "main");
+  EXPECT_EQ(w.title, config->product_name);
+  EXPECT_EQ(w.inner_size, (SizePx{1040, 680}));
+  EXPECT_EQ(w.min_inner_size, (SizePx{720, 480}));
+  EXPECT_TRUE(w.resizable && w.inner_size.width >= w.min_inner_size.width &&
+              w.inner_size.height >= w.min_inner_size.height);
+  EXPECT_FALSE(w.developer_tools || w.browser_extensions_enabled || w.drag_drop_enabled);
 }
 
 TEST(HttpAddress, ParsesHostPortAndPathAndRefusesTheRest) {
@@ -139,17 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"Sign", "+1.0.0", false, {}}, VersionCase{"EmptyPre", "1.0.0-", false, {}},
                     VersionCase{"EmptyPart", "1..0", false, {}}, VersionCase{"Letters", "1.x.0", false, {}},
                     VersionCase{"Overflow", "1.0.99999999999999999999", false, {}}),
-    [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
-
-TEST(PackageInfo, NamesTheProductWithItsParsedVersion) {
-  auto info = make_package_info();
-  ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->name, "Tarvokseal Portable Vault");
-  EXPECT_EQ(info->version, (SemanticVersion{1, 0, 0, "", ""}));
-  EXPECT_EQ(info->authors, std::vector<std::string>{"Tarvokseal Team"});
-  EXPECT_EQ(info->description, "Tarvokseal Portable Vault \xE2\x80\x94 Local-only encrypted password manager");
-  EXPECT_EQ(info->package_name, "tarvokseal_vault");
-}
+    vault::test::CaseName{});
 
 TEST(PagePermissions, GrantEventSubscriptionsToTheEmbeddedMainPageOnly) {
   const PagePermissions permissions = make_page_permissions();

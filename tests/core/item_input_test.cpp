@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/item_id.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LaterFieldFailsWhole",
                 R"({"kind":"secret","title":"t","template":"blank","fields":[{"key":"k","label":"l","kind":"text"},{"key":"k","kind":"text"}]})",
                 "missing field `label`"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // Every member of every variant, given a value of every JSON type: exactly the right type
 // reads (and null where the member is optional); anything else names the member.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"secret_without_fields", R"("kind":"secret","title":"t","template":"blank","fields":[]})"},
         RoundTripCase{"secret_with_fields",
                       R"("kind":"secret","title":"t","template":"private-note","fields":[{"key":"k","label":"l","kind":"long-secret","value":""},{"key":"c","label":"C","kind":"choice","value":"x"}],"notes":""})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(ItemRoundTrip, EveryTemplateAndFieldKindRoundTrips) {
   for (std::uint8_t t = 0; t < TEMPLATE_KIND_COUNT; ++t) {
@@ -319,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "fields[1]: unknown variant for `kind`"},
         BadItem{"field_duplicate_unknown_key", field(R"({"key":"k","label":"l","kind":"text","value":"","x":1,"x":1})"),
                 "fields[0]: duplicate field `x`"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(ItemFromJson, FieldReaderWorksOnItsOwn) {
   auto document = parse_json(R"({"value":"v","kind":"long-text","label":"L","key":"k","extra":[1]})");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/templates.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         SubtitleCase{"SecretKindUnderDisplayKeyWithheld", TK::WifiNetwork,
                      {field("ssid", SECRET, "hidden-ssid"), field("security", FieldKind::Choice, "WPA2")}, "WPA2"},
         SubtitleCase{"SecretDateWithheld", TK::PrivateNote, {field("date", LONG_SECRET, "my diary")}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(CardBrand, FirstMatchingRuleWins) {
   const std::pair<const char*, const char*> cases[] = {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/release_tracker.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid JSON: The surrogate pair in string is invalid. at offset 7", ""},
         EscapeCase{"lone_high", R"("\ud800x")", "invalid JSON: The surrogate pair in string is invalid. at offset 1",
                    ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // The text is read by its length: a NUL byte is not the end of the input but one more
 // character, refused wherever it stands.
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         NulCase{"after_a_name", "{\"a\"\0:1}"s, "invalid JSON: Missing a colon after a name of object member. at offset 4"},
         NulCase{"after_a_member", "{\"a\":1\0}"s, "invalid JSON: Missing a comma or '}' after an object member. at offset 6"},
         NulCase{"in_a_string", "\"ab\0c\""s, "invalid JSON: Invalid encoding in string. at offset 3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(JsonObject, RefusesAnyRepeatedMemberName) {
   auto small = parse_json(R"({"a":1,"unknown":2,"unknown":3})");
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"whole_fraction", "1.0", false, 0}, IntCase{"exponent", "1e2", false, 0},
                       IntCase{"beyond_64_bits", "99999999999999999999", false, 0},
                       IntCase{"string", "\"5\"", false, 0}, IntCase{"null", "null", false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(JsonMemory, ParsedSecretsAreZeroedWhenTheDocumentGoes) {
   const std::string text = R"({"password":"hunter2-is-not-a-good-one","short":"pw9"})";

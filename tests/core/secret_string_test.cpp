@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/release_tracker.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -37,7 +38,7 @@ TEST_P(SecretStringWipe, ReleasedMemoryHoldsNoSecret) {
 INSTANTIATE_TEST_SUITE_P(Lengths, SecretStringWipe,
                          ::testing::Values(WipeCase{"inline", 5}, WipeCase{"at_inline_limit", 15},
                                            WipeCase{"heap", 200}, WipeCase{"large_heap", 100000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vault::test::CaseName{});
 
 TEST(SecretString, GrowingPastInlineLeavesNoCopyBehind) {
   ReleaseTracker tracker("s3cr");

@@ -7,6 +7,7 @@
 
 #include "core/validation.hpp"
 #include "support/release_tracker.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Allowed values are validation's business, not the reader's.
         GoodSettings{"value_outside_the_allowed_set", R"({"auto_lock_min":7,"clipboard_clear_s":20,"theme":"dark"})",
                      Settings{7, 20, {}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 struct BadSettings {
   const char* name;
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "duplicate field `auto_lock_min`"},
         BadSettings{"duplicate_unknown", R"({"auto_lock_min":5,"clipboard_clear_s":20,"t":1,"t":2})",
                     "duplicate field `t`"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(SettingsFromJson, MalformedTextIsAnError) {
   EXPECT_FALSE(settings_from_json(std::string_view(R"({"auto_lock_min":5,)")));
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "duplicate field `items`"},
         BadPayload{"duplicate_unknown", std::string(R"({"v":1,"q":0,"items":[],"q":0,)") + SETTINGS + "}",
                    "duplicate field `q`"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(Payload, DeepNestingIsAnErrorNotACrash) {
   const std::string deep = std::string(300000, '[') + std::string(300000, ']');

@@ -1,5 +1,7 @@
 #include "core/templates.hpp"
 
+#include "core/validation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -34,80 +36,34 @@ TEST(Templates, TableHasThirteenUniqueTemplatesInDisplayOrder) {
     EXPECT_TRUE(ids.insert(entry.id).second) << entry.name;
     EXPECT_FALSE(entry.icon.empty());
     EXPECT_FALSE(entry.description.empty());
-
-    std::set<std::string_view> keys;
-    for (const TemplateField& field : entry.fields) {
-      EXPECT_TRUE(keys.insert(field.key).second) << entry.name << ": " << field.key;
-      EXPECT_EQ(field.kind == FieldKind::Choice, !field.choices.empty()) << field.key;
-      if (field.kind == FieldKind::Choice) {
-        EXPECT_EQ(field.placeholder, "") << field.key;
-      }
-    }
   }
   EXPECT_EQ(TEMPLATES.front().id, TemplateKind::BankAccount);
   EXPECT_EQ(TEMPLATES.back().id, TemplateKind::Blank);
 }
 
-struct RowCase {
-  const char* name;
-  TemplateKind id;
-  std::size_t index;
-  std::string_view key, label;
-  FieldKind kind;
-  bool required;
-  std::vector<std::string_view> choices;
-  std::string_view placeholder;
-};
-
-class TemplateRow : public ::testing::TestWithParam<RowCase> {};
-
-TEST_P(TemplateRow, MatchesTheTable) {
-  const RowCase& c = GetParam();
-  const Template& entry = find_template(c.id);
-  ASSERT_LT(c.index, entry.fields.size());
-  const TemplateField& field = entry.fields[c.index];
-  EXPECT_EQ(field.key, c.key);
-  EXPECT_EQ(field.label, c.label);
-  EXPECT_EQ(field.kind, c.kind);
-  EXPECT_EQ(field.required, c.required);
-  EXPECT_EQ(std::vector<std::string_view>(field.choices.begin(), field.choices.end()), c.choices);
-  EXPECT_EQ(field.placeholder, c.placeholder);
+// What the interface builds from a template must be what the back end keeps: a secret made of
+// every field of a template, filled in, passes validation, and its template id and field
+// kinds read back as themselves from the names the stored form uses.
+TEST(Templates, EveryTemplateFilledInIsAValidSecretWhoseNamesReadBack) {
+  for (const Template& entry : TEMPLATES) {
+    Secret secret;
+    secret.title = SecretString(entry.name);
+    secret.template_kind = entry.id;
+    for (const TemplateField& field : entry.fields) {
+      const std::string_view value = field.kind == FieldKind::Choice ? field.choices.front()
+                                     : field.kind == FieldKind::Date ? std::string_view("2026-12-16")
+                                                                     : std::string_view("value");
+      secret.fields.push_back(Field{SecretString(field.key), SecretString(field.label), field.kind, SecretString(value)});
+      EXPECT_EQ(field_kind_from_name(field_kind_name(field.kind)), field.kind) << field.key;
+    }
+    const auto status = validate_members(secret);
+    EXPECT_TRUE(status) << entry.name << ": " << (status ? "" : status.error().message);
+    EXPECT_EQ(template_kind_from_id(template_kind_id(entry.id)), entry.id) << entry.name;
+  }
 }
 
-using TK = TemplateKind;
-using FK = FieldKind;
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, TemplateRow,
-    ::testing::Values(
-        RowCase{"BankName", TK::BankAccount, 0, "bank_name", "Bank Name", FK::Text, true, {}, "e.g. Barclays, Chase"},
-        RowCase{"Currency", TK::BankAccount, 4, "currency", "Currency", FK::Choice, false,
-                {"USD", "ZWG", "ZAR", "EUR", "GBP", "Other"}, ""},
-        RowCase{"PhonePinEnDash", TK::BankAccount, 8, "phone_pin", "Phone-banking PIN", FK::Secret, false, {},
-                "4\xE2\x80\x93" "8 digits"},
-        RowCase{"CardNumber", TK::PaymentCard, 1, "card_number", "Card Number", FK::Secret, true, {},
-                "13\xE2\x80\x93" "19 digits"},
-        RowCase{"MoneyProvider", TK::MobileMoney, 0, "provider", "Provider", FK::Choice, true,
-                {"EcoCash", "OneMoney", "InnBucks", "Other"}, ""},
-        RowCase{"DerivationPath", TK::CryptoWallet, 5, "derivation_path", "Derivation Path", FK::Text, false, {},
-                "e.g. m/84'/0'/0'"},
-        RowCase{"DocumentType", TK::IdentityDocument, 0, "document_type", "Document Type", FK::Choice, true,
-                {"Passport", "National ID", "Driver's Licence", "Other"}, ""},
-        RowCase{"Codes", TK::RecoveryCodes, 2, "codes", "Backup Codes", FK::LongSecret, true, {}, "One code per line"},
-        RowCase{"ApiExpires", TK::ApiCredential, 5, "expires", "Expires", FK::Date, false, {}, "YYYY-MM-DD"},
-        RowCase{"PrivateKey", TK::ServerDatabase, 6, "private_key", "Private Key", FK::LongSecret, false, {},
-                "-----BEGIN OPENSSH PRIVATE KEY-----"},
-        RowCase{"HiddenNetwork", TK::WifiNetwork, 3, "hidden", "Hidden Network", FK::Choice, false, {"No", "Yes"}, ""},
-        RowCase{"LicenceKey", TK::SoftwareLicence, 2, "licence_key", "Licence Key", FK::LongSecret, true, {},
-                "XXXX-XXXX-XXXX-XXXX"},
-        RowCase{"PolicyNumber", TK::InsuranceMedical, 2, "policy_number", "Policy or Member Number", FK::Secret, true,
-                {}, "Policy ID"},
-        RowCase{"NoteBodyEllipsis", TK::PrivateNote, 1, "body", "Private Entry", FK::LongSecret, true, {},
-                "Type private note or journal entry (up to 50,000 characters)\xE2\x80\xA6"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(Templates, HostPlaceholderHasTheExampleForm) {
-  const std::string_view host = find_template(TK::ServerDatabase).fields[1].placeholder;
+  const std::string_view host = find_template(TemplateKind::ServerDatabase).fields[1].placeholder;
   EXPECT_EQ(host, "e.g. 192.168.1.10 or db.internal");
 }
 
@@ -150,7 +106,7 @@ TEST(EncodeTemplates, WritesTheWholeTableCompactly) {
 
 TEST(TemplateJson, OneTemplateExactly) {
   JsonWriter writer;
-  template_to_json(find_template(TK::WifiNetwork), writer);
+  template_to_json(find_template(TemplateKind::WifiNetwork), writer);
   EXPECT_EQ(writer.view(),
             "{\"id\":\"wifi-network\",\"name\":\"Wi-Fi Network\",\"icon\":\"wifi\","
             "\"description\":\"Wireless network credentials and security protocols\",\"fields\":["

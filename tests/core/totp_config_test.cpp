@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid type for `issuer`: an integer, expected a string or null"},
         BadTotp{"duplicate_secret", R"({"secret":"A","secret":"B"})", "duplicate field `secret`"},
         BadTotp{"duplicate_unknown", R"({"secret":"A","z":1,"z":1})", "duplicate field `z`"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(TotpConfigWipe, ZeroesTheSecretAndResetsNumbers) {
   TotpConfig config;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         Decoded{"junk_after_padding_ignored", "MY=!0\xE2\x80\x8B", {'f'}},
         Decoded{"leftover_bits_dropped_whatever_their_value", "M7", {0x67}},
         Decoded{"all_ones", "77777777", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 struct Refused {
   const char* name;
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"zero_width_space", "AB\xE2\x80\x8B" "CD", bad_char("\xE2\x80\x8B"), bad_char_text("\xE2\x80\x8B")},
         Refused{"non_ascii_letter", "ABÉCD", bad_char("É"), bad_char_text("É")},
         Refused{"invalid_utf8_shown_as_replacement", "AB\xFF", bad_char("\xEF\xBF\xBD"), bad_char_text("\xEF\xBF\xBD")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(TotpError, DisplayTextsAndAppError) {
   EXPECT_EQ(totp_error_text({TotpError::Kind::InvalidUri, "missing secret"}), "Invalid otpauth URI: missing secret");

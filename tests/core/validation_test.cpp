@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"totp_digits_and_period_unchecked", change<Password>(login_item, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString("AB"); p.totp->digits = 0; p.totp->period = 0; }), {}},
         ItemCase{"title_reported_before_password", change<Password>(login_item, [](auto& p) { p.title = SecretString(""); p.password = SecretString(""); }), required("Title")},
         ItemCase{"notes_reported_before_totp", change<Password>(login_item, [](auto& p) { p.notes = SecretString(repeat("n", 20001)); p.totp.emplace(); p.totp->secret = SecretString("1"); }), too_long("Notes", 20000)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Contact, ValidateItem,
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"company_201", change<vault::core::Contact>(contact_item, [](auto& c) { c.company = SecretString(repeat("c", 201)); }), too_long("Company", 200)},
         ItemCase{"notes_20001", change<vault::core::Contact>(contact_item, [](auto& c) { c.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)},
         ItemCase{"phone_before_company", change<vault::core::Contact>(contact_item, [](auto& c) { c.company = SecretString(repeat("c", 201)); c.phone = SecretString(repeat("1", 201)); }), too_long("Phone", 200)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 std::vector<Field> many_fields(std::size_t count) {
   std::vector<Field> fields;
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"long_text_value_50001", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 50001), FieldKind::LongText)}; }), too_long("Seed phrase", 50000)},
         ItemCase{"second_field_reported", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields.push_back(text_field("")); s.fields[1].label = SecretString(""); }), required("Field label")},
         ItemCase{"notes_20001", change<vault::core::Secret>(secret_item, [](auto& s) { s.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // ---- Settings and payload --------------------------------------------------------------------
 

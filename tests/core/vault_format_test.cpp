@@ -12,6 +12,7 @@
 #include "crypto/random.hpp"
 #include "support/release_tracker.hpp"
 #include "support/vectors.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::core {
 namespace {
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                      put_u32(b, 14, 16);
                    },
                    std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+    vault::test::CaseName{});
 
 TEST(DeriveKeyTest, SamePasswordSaltAndCostsRepeatAndEachInputMatters) {
   const SecretString password("correct horse battery staple");

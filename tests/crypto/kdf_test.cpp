@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/vectors.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::crypto {
 namespace {
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCostCase{"no_passes", {8192, 0, 1}, KdfFailureKind::BadParams, "Time cost is too small"},
         BadCostCase{"no_lanes", {8192, 1, 0}, KdfFailureKind::BadParams, "Too few lanes"},
         BadCostCase{"lanes_2_pow_24", {1u << 30, 1, 1u << 24}, KdfFailureKind::BadParams, "Too many lanes"}),
-    [](const auto& info) { return info.param.name; });
+    vault::test::CaseName{});
 
 TEST(Argon2idTest, SaltAndPasswordEachChangeTheKeyAndTheSameInputRepeats) {
   const std::vector<std::uint8_t> password{'h', 'u', 'n', 't', 'e', 'r', '2'};

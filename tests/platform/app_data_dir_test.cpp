@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include "support/case_name.hpp"
 
 namespace vault::platform {
 namespace {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DataDirCase{"EmptyXdgFallsBackToHome", "", "/home/u", "/home/u/.local/share/com.tarvokseal.vault"},
                     DataDirCase{"RelativeXdgIsIgnored", "relative/data", "/home/u",
                                 "/home/u/.local/share/com.tarvokseal.vault"}),
-    [](const testing::TestParamInfo<DataDirCase>& info) { return info.param.name; });
+    vault::test::CaseName{});
 
 TEST(AppDataDir, LegacyFoldersAreSiblingsOfTheDataFolder) {
   ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");

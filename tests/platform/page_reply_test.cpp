@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "support/case_name.hpp"
 
 namespace vault::platform {
 namespace {
@@ -30,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"failure_object", false, R"({"code":"VaultLocked","message":"The vault is locked."})",
                      R"({"ok":false,"error":{"code":"VaultLocked","message":"The vault is locked."}})"},
         EnvelopeCase{"failure_text", false, R"("no such command")", R"({"ok":false,"error":"no such command"})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(PageRefusalTest, QuotesTheTextAsAJsonString) {
   EXPECT_EQ(page_refusal("The page may not use the shell.").view(),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "support/case_name.hpp"
 
 namespace vault::platform::gtk {
 namespace {
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OriginCase{"web_page", "https://localhost/index.html", false},
                       OriginCase{"local_file", "file:///etc/passwd", false},
                       OriginCase{"blank_page", "about:blank", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST(EmbeddedPageUriTest, PutsThePageUnderTheOrigin) {
   EXPECT_EQ(embedded_page_uri("index.html"), "tarvokseal://localhost/index.html");

@@ -20,7 +20,9 @@
 #include "core/settings.hpp"
 #include "core/vault_store.hpp"
 #include "shell/host_driver.hpp"
+#include "support/case_name.hpp"
 #include "support/faulty_file_system.hpp"
+#include "support/sanitizers.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vault::test {
@@ -31,7 +33,7 @@ namespace fs = std::filesystem;
 const HostReply OK_NULL{true, "null"};
 
 // CI's figure; the sanitizer builds run a host several times slower, so fewer kills there.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(VAULT_UNDER_TSAN) || defined(VAULT_UNDER_ASAN)
 constexpr std::size_t DEFAULT_KILLS = 40;
 #else
 constexpr std::size_t DEFAULT_KILLS = 200;
@@ -102,11 +104,19 @@ TEST(CrashConsistency, ASaveKilledAtTheRenameLeavesNoTemporaryFileAfterTheNextSt
   EXPECT_EQ(host.request("unlock", "{\"password\":" + quoted(password_of(0)) + "}"), OK_NULL);
 }
 
-TEST(CrashConsistency, KilledDuringSavesAndRekeysLosesNothingAcknowledged) {
-  const std::size_t kills = env_number("VAULT_CRASH_KILLS", DEFAULT_KILLS);
-  const auto seed = static_cast<std::uint32_t>(env_number("VAULT_CRASH_SEED", std::random_device{}()));
+// The kills are shared among a few vaults of their own, so that CTest can run them side by side
+// rather than hold one test for minutes.
+constexpr std::size_t RUNS = 4;
+
+class CrashConsistency : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CrashConsistency, KilledDuringSavesAndRekeysLosesNothingAcknowledged) {
+  const std::size_t run = GetParam();
+  const std::size_t all_kills = env_number("VAULT_CRASH_KILLS", DEFAULT_KILLS);
+  const std::size_t kills = all_kills / RUNS + (run < all_kills % RUNS ? 1 : 0);
+  const auto seed = static_cast<std::uint32_t>(env_number("VAULT_CRASH_SEED", std::random_device{}()) + run);
   std::mt19937 random(seed);
-  SCOPED_TRACE("VAULT_CRASH_SEED=" + std::to_string(seed));
+  SCOPED_TRACE("run " + std::to_string(run) + ", VAULT_CRASH_SEED=" + std::to_string(seed - run));
 
   TempDir dir;
   const fs::path data = dir / "data";
@@ -198,12 +208,14 @@ TEST(CrashConsistency, KilledDuringSavesAndRekeysLosesNothingAcknowledged) {
   EXPECT_EQ(host.close_and_wait(), 0);
 
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "crash run: " << kills << " kills in " << seconds << " s, seed " << seed << "; " << saves_sent
+  std::cout << "crash run: " << kills << " kills in " << seconds << " s (run " << run << "), seed " << seed - run << "; " << saves_sent
             << " saves sent, " << acknowledged.size() << " acknowledged (all present); " << acknowledged_rekeys
             << " re-keys acknowledged, " << applied_unanswered << " unanswered ones found applied; "
             << leftovers_seen << " temporary files left by kills, all removed at the next start\n";
   EXPECT_GT(acknowledged.size(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, CrashConsistency, ::testing::Range<std::size_t>(0, RUNS), vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::test

@@ -10,6 +10,7 @@
 #include "shell/host_driver.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vectors.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::test {
 namespace {
@@ -162,7 +163,7 @@ TEST_P(HostFlow, ArgumentsArriveAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostFlow,
                          ::testing::Values(HostKind{"InProcess", false}, HostKind{"OwnProgram", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vault::test::CaseName{});
 
 TEST(HostProgram, EndOfInputAnswersEveryRequestThenExits) {
   TempDir dir;

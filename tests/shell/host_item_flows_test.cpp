@@ -10,6 +10,7 @@
 #include "commands/item_helpers.hpp"
 #include "shell/host_driver.hpp"
 #include "support/temp_dir.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::test {
 namespace {
@@ -175,7 +176,7 @@ TEST_P(HostItemFlow, ASettingsChangeLocksAtTheNewTime) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostItemFlow,
                          ::testing::Values(HostKind{"InProcess", false}, HostKind{"OwnProgram", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::test

@@ -13,6 +13,7 @@
 #include "commands/app_fixture.hpp"
 #include "shell/ticker.hpp"
 #include "tools/clipboard_state.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::shell {
 namespace {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  LOCKED, false},
                       ExpiryPath{"ExpiredSessionMetByActivity", [](AppFixture& f) { return f.call("activity"); },
                                  LOCKED, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::shell

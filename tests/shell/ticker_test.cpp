@@ -1,8 +1,11 @@
 #include "shell/ticker.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,32 +160,60 @@ TEST(TickerThread, StopsPromptlyWhenAsked) {
 }
 
 // Commands, the ticker and the clipboard operations at once: the locks' order keeps them
-// from blocking each other for good (and the sanitizer build checks the data).
-TEST(TickerThread, RunsAlongsideCommandsWithoutDeadlock) {
+// from blocking each other (and the sanitizer build checks the data), every command is answered
+// as if it ran alone, and the ticker still locks the expired vault on its next check.
+TEST(TickerThread, LocksOnTimeWhileCommandsRun) {
   AppFixture fixture;
   fixture.create_vault();
   std::atomic<bool> done{false};
+  std::atomic<std::uint64_t> wake_count{0};
+  std::atomic<std::uint64_t> locked_at_wake{0};
   std::thread ticker([&] {
     TickerWakes wakes;
-    while (!done) ticker_wake(fixture.app, wakes);
-  });
-  std::thread clock_mover([&] {
     while (!done) {
-      fixture.clock->advance(1s);
+      ticker_wake(fixture.app, wakes);
+      wake_count = wakes.count;
+      if (locked_at_wake == 0 && !fixture.has_session()) locked_at_wake = wakes.count;
+    }
+  });
+
+  // While the vault is in use: copies that clear themselves, a clock that moves (20 s in all,
+  // well inside the idle time) and commands that read and touch the session.
+  std::thread copier([&] {
+    for (int i = 0; i < 200; ++i) {
+      fixture.clock->advance(100ms);
       (void)tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state), "x", 1);
       std::this_thread::yield();
     }
   });
+  const char* commands[] = {"vault_status", "activity", "list_items", "get_settings"};
   std::vector<std::future<Reply>> replies;
+  for (int i = 0; i < 200; ++i) replies.push_back(fixture.send(commands[i % 4]));
   for (int i = 0; i < 200; ++i) {
-    const char* commands[] = {"vault_status", "activity", "lock", "unlock"};
-    const std::string command = commands[i % 4];
-    replies.push_back(fixture.send(command, command == "unlock" ? AppFixture::password_args(test::PASSWORD) : "{}"));
+    const Reply reply = AppFixture::wait(replies[i]);
+    EXPECT_TRUE(reply.ok) << commands[i % 4] << ": " << reply.json;
+    if (i % 4 == 0) {
+      EXPECT_EQ(reply.json, R"({"exists":true,"unlocked":true})");
+    }
   }
-  for (auto& reply : replies) (void)AppFixture::wait(reply);
+  copier.join();
+  EXPECT_TRUE(fixture.has_session());
+  EXPECT_EQ(fixture.locked_events(), 0u);
+
+  // Past the idle time, with commands that never touch the session still running: only the
+  // ticker can lock, and it must within the fifteen wakes of its next check.
+  const std::uint64_t expired_at_wake = wake_count + 1;
+  fixture.clock->advance(301s);
+  replies.clear();
+  for (int i = 0; i < 50; ++i) replies.push_back(fixture.send("list_templates"));
+  for (auto& reply : replies) EXPECT_TRUE(AppFixture::wait(reply).ok);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (locked_at_wake == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   done = true;
   ticker.join();
-  clock_mover.join();
+  ASSERT_NE(locked_at_wake, 0u) << "the expired vault was never locked";
+  EXPECT_LE(locked_at_wake - expired_at_wake, 15u);
+  EXPECT_EQ(fixture.locked_events(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/memory_scan.hpp"
+#include "support/sanitizers.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VAULT_UNDER_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -39,13 +40,13 @@ struct Range {
 // program's heap, stacks and data lie outside these ranges and are read as always.
 bool in_sanitizer_shadow(std::uintptr_t begin, std::uintptr_t end) {
   const auto within = [&](std::uintptr_t from, std::uintptr_t to) { return begin >= from && end <= to; };
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VAULT_UNDER_ASAN)
   std::size_t scale = 0;
   std::size_t offset = 0;
   __asan_get_shadow_mapping(&scale, &offset);
   // The shadow of the whole 47-bit user address space.
   return within(offset, offset + ((std::uintptr_t{1} << 47) >> scale));
-#elif defined(__SANITIZE_THREAD__) && defined(__x86_64__)
+#elif defined(VAULT_UNDER_TSAN) && defined(__x86_64__)
   // The x86-64 runtime's fixed layout: shadow, then meta shadow.
   return within(0x010000000000, 0x200000000000) || within(0x300000000000, 0x400000000000);
 #else

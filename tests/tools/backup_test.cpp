@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "support/case_name.hpp"
 
 namespace vault::tools {
 namespace {
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ShortBareVaultFile", vault_file(15), TOO_SMALL},
         ParseCase{"UnknownMagic", package(1, 0, MANIFEST, 100, "TARVOKBX"), UNKNOWN_MAGIC},
         ParseCase{"LowerCaseMagic", package(1, 0, MANIFEST, 100, "tarvokbk"), UNKNOWN_MAGIC}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // Kept out of the table so that listing the tests does not build 64 MiB of files.
 TEST(Backup, VaultPartUpTo32MiB) {

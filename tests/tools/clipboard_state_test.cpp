@@ -8,6 +8,7 @@
 #include "platform/fake/memory_clipboard.hpp"
 #include "support/manual_clock.hpp"
 #include "support/release_tracker.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::tools {
 namespace {
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignContent{"ExtraTrailingCharacter", std::string(FIRST) + " ", false},
                       ForeignContent{"OneCharacterShorter", std::string(FIRST.substr(0, FIRST.size() - 1)), false},
                       ForeignContent{"NothingTextual", "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST_F(ClipboardStateTest, UnreadableClipboardIsLeftAloneAndThePendingValueForgotten) {
   ASSERT_TRUE(copy(FIRST, 10));
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyFailure{"MarkNotPlacedTextLeftBehind", ClipboardFault::MarkNotPlacedLeak,
                     "Unknown error while interacting with the clipboard: Failed to exclude data from clipboard "
                     "history"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 TEST_F(ClipboardStateTest, HeldClipboardStillHoldsTheOlderSecretWhichIsClearedOnTime) {
   ASSERT_TRUE(copy(FIRST, 10));

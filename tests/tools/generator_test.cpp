@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "tools/random_choice.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::tools {
 namespace {
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"FlagAsNull", R"({"length":8,"upper":true,"lower":true,"digits":null,"symbols":true})",
                     std::string("invalid type for `digits`: null, expected a boolean")},
         OptionsCase{"NotAnObject", R"("options")", std::string("invalid type: a string, expected an object")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // ---- refusals --------------------------------------------------------------------------
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Generator, GeneratorRefusal,
                                            RefusalCase{"LengthCheckedBeforeClasses", {5, false, false, false, false},
                                                        LENGTH_MESSAGE},
                                            RefusalCase{"NoClass", {8, false, false, false, false}, CLASS_MESSAGE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vault::test::CaseName{});
 
 // ---- passwords -------------------------------------------------------------------------
 

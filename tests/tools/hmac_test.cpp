@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/vectors.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::tools {
 namespace {
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         HmacCase{"Sha512KeyOfExactlyOneBlock", DigestAlgorithm::Sha512, counting_key(128), "exact block",
                  "82e3e98d55f4702a9d259e2a7a63eefbeea6adcb807d908566ff80e430e67541"
                  "2ce9a71ac9700ad84988911e8fddf6447668cb1be4208ad7e33329813351424b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::tools

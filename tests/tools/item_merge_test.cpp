@@ -7,6 +7,7 @@
 
 #include "core/item_input.hpp"
 #include "core/item_json.hpp"
+#include "support/case_name.hpp"
 
 namespace vault::tools {
 namespace {
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   R"("kind":"secret","title":"S","template":"blank","fields":[{"key":"k","label":"L","kind":"secret","value":""},)"
                   R"({"key":"e","label":"E","kind":"text","value":""}])"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::tools

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <variant>
+#include "support/case_name.hpp"
 
 namespace vault::tools {
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"SurrogateIsThreeReplacements", "%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         DecodeCase{"RawInvalidBytesReplaced", "\xFF" "a\x80", "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
         DecodeCase{"EscapedNulKept", "a%00b", std::string("a\0b", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // ---- parse_algorithm ------------------------------------------------------------------
 
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Pieces that change nothing.
         UriCase{"PiecesWithoutEqualsAndUnknownKeys", uri("a", "&&bare&secret=JBSWY3DP&=5&counter=3&&"),
                 Expected{"JBSWY3DP", {}, "a"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // ---- parse_totp_input -----------------------------------------------------------------
 
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"EmptyInput", "   ", "Invalid TOTP secret: Invalid secret length: secret cannot be empty"},
         InputCase{"BareSecretDecodingToNoByte", "A", "Invalid TOTP secret: Invalid secret length: secret cannot be empty"},
         InputCase{"BareSecretWithDigitOne", "JBSW1", "Invalid TOTP secret: Invalid Base32 secret: Invalid Base32 character '1'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 // Texts built from the characters that matter to the parser: whatever comes in, the answer
 // is a setting whose secret decodes, or an Invalid error.

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "support/case_name.hpp"
 
 namespace vault::tools {
 namespace {
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrengthCase{"SingleCharacter", "a", 0, {CRITICAL, SINGLE}},
         StrengthCase{"FullLowerCaseMappingFindsWord", "\xC4\xB0" "ADMIN9xyzQ", 1, {SHORT, common("admin")}},
         StrengthCase{"EveryRuleAtOnce", "1111111", 0, {CRITICAL, SINGLE, REPEATED}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vault::test::CaseName{});
 
 }  // namespace
 }  // namespace vault::tools

@@ -174,12 +174,19 @@ export class WindowApp {
     return this.session.screenshot();
   }
 
-  /** Writes <name>-<theme>-<W>x<H>.png for both themes and both sizes; leaves dark at 1040x680. */
-  async shot(name: string): Promise<string[]> {
-    mkdirSync(SCREENS_DIR, { recursive: true });
+  /** Checks the screen's layout at both sizes (nothing sticks out sideways, every control in
+   *  reach) and, with VAULT_SCREENSHOTS=1, writes <name>-<theme>-<W>x<H>.png for both themes
+   *  and both sizes. `prepare` runs again at each size, for a panel that places itself on
+   *  opening. Leaves dark at 1040x680. */
+  async shot(name: string, prepare?: () => Promise<void>): Promise<string[]> {
     const written: string[] = [];
     for (const size of SIZES) {
       await this.resize(size.width, size.height);
+      if (prepare) await prepare();
+      await this.frames();
+      expect(await this.exec<string[]>(LAYOUT_FAULTS), `${name} at ${size.width}x${size.height}`).toEqual([]);
+      if (!SCREENSHOTS) continue;
+      mkdirSync(SCREENS_DIR, { recursive: true });
       for (const theme of THEMES) {
         await this.setTheme(theme);
         const file = path.join(SCREENS_DIR, `${name}-${theme}-${size.width}x${size.height}.png`);
@@ -188,10 +195,36 @@ export class WindowApp {
       }
     }
     await this.resize(SIZES[0].width, SIZES[0].height);
-    await this.setTheme("dark");
+    if (SCREENSHOTS) await this.setTheme("dark");
     return written;
   }
 }
+
+/** The pictures are for people to look at and assert nothing: taken only when asked. */
+export const SCREENSHOTS = process.env.VAULT_SCREENSHOTS === "1";
+
+/** Runs in the page: what on screen sticks out of the window sideways or out of its scrolling
+ *  box, so that a user could not reach it. */
+const LAYOUT_FAULTS = `
+  const faults = [];
+  const width = document.documentElement.clientWidth;
+  if (document.documentElement.scrollWidth > width + 1) faults.push("page is " + document.documentElement.scrollWidth + "px wide");
+  const name = (el) => el.tagName.toLowerCase() + (el.id ? "#" + el.id : "") +
+    (el.getAttribute("aria-label") ? "[" + el.getAttribute("aria-label") + "]" : "") +
+    " " + (el.textContent || "").trim().slice(0, 30);
+  for (const el of document.querySelectorAll('button, input, select, textarea, a[href], [role="option"], [role="tab"]')) {
+    const box = el.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0 || el.closest(".sr-only, [hidden], [inert]")) continue;
+    const style = getComputedStyle(el);
+    if (style.visibility === "hidden" || style.opacity === "0") continue;
+    let left = 0, right = width;
+    for (let p = el.parentElement; p; p = p.parentElement) {
+      const overflow = getComputedStyle(p).overflowX;
+      if (overflow !== "visible") { const r = p.getBoundingClientRect(); left = Math.max(left, r.left); right = Math.min(right, r.right); break; }
+    }
+    if (box.left < left - 1 || box.right > right + 1) faults.push(name(el) + " at " + Math.round(box.left) + ".." + Math.round(box.right));
+  }
+  return faults;`;
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -1,9 +1,7 @@
 // The item editor in the real window with the real back end: a login with a generated password,
 // a contact, an edit that is saved and one that is discarded, and pictures of the editor, the
 // New Item and Add Custom Field dialogs and the generator in both themes and both sizes.
-import { mkdirSync, writeFileSync } from "node:fs";
-import path from "node:path";
-import { test, expect, Keys, SCREENS_DIR, SIZES, THEMES, waitUntil, type Element, type WindowApp } from "./driver";
+import { test, expect, Keys, SIZES, waitUntil, type Element, type WindowApp } from "./driver";
 
 const PASSWORD = "Window test passphrase 1";
 const ACK = "I understand that if I lose my master password, my data cannot be recovered by anyone.";
@@ -27,21 +25,6 @@ async function expectText(win: WindowApp, css: string, expected: string): Promis
     async () => (await win.exec<string | null>("return document.querySelector(arguments[0])?.textContent.trim() ?? null;", css)) === expected,
     { message: `${css} reading ${expected}` },
   );
-}
-
-/** Like `shot`, but `prepare` runs again at each size (a panel that places itself on opening). */
-async function shotPerSize(win: WindowApp, name: string, prepare: () => Promise<void>) {
-  mkdirSync(SCREENS_DIR, { recursive: true });
-  for (const size of SIZES) {
-    await win.resize(size.width, size.height);
-    await prepare();
-    for (const theme of THEMES) {
-      await win.setTheme(theme);
-      writeFileSync(path.join(SCREENS_DIR, `${name}-${theme}-${size.width}x${size.height}.png`), await win.screenshot());
-    }
-  }
-  await win.resize(SIZES[0].width, SIZES[0].height);
-  await win.setTheme("dark");
 }
 
 const generated = (win: WindowApp) =>
@@ -84,7 +67,7 @@ test("create a login with a generated password and a contact, edit one, discard 
   await win.fill("Username", "amara.okafor@example.com");
   await win.fill("Website URL", "https://mail.northwind.example.com");
   // The panel scrolls itself into view when it opens, so it is reopened at each size.
-  await shotPerSize(win, "editor-generator", async () => {
+  await win.shot("editor-generator", async () => {
     if (await win.exec<boolean>(`return !!document.querySelector(".generator-popover");`)) await win.click("button", "Cancel");
     await win.click("button", "Generate");
     await generated(win);

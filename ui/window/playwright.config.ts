@@ -15,7 +15,8 @@ export default defineConfig({
   globalSetup: "./global-setup.ts",
   workers: 1,
   retries: 0,
-  timeout: 120_000,
-  expect: { timeout: 10_000 },
+  // Limits for a two-core machine: real-cost key derivation, a window and its web process.
+  timeout: 300_000,
+  expect: { timeout: 20_000 },
   reporter: [["list"]],
 });
