@@ -35,7 +35,7 @@ const ARM_ALL_ROWS = `const n = arguments[0]; window.__all = null;
 async function probed(win: WindowApp, type: string, act: () => Promise<void>): Promise<number> {
   await win.exec(ARM_PROBE, type);
   await act();
-  return waitUntil(() => win.exec<number | null>("return window.__paint;"), { message: `painted after ${type}` });
+  return waitUntil(() => win.exec<number | null>("return window.__paint;"), { timeout: 60_000, message: `painted after ${type}` });
 }
 
 for (const N of [1_000, 10_000]) {

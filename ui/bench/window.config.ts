@@ -9,7 +9,7 @@ process.env.WINDOW_RUN_DIR ??= mkdtempSync(path.join(tmpdir(), "tarvokseal-windo
 
 export default defineConfig({
   testDir: ".",
-  testMatch: "**/browser.window-bench.ts",
+  testMatch: "**/*.window-bench.ts",
   outputDir: path.join(process.env.WINDOW_RUN_DIR, "results"),
   workers: 1,
   retries: 0,
