@@ -1,9 +1,10 @@
-// Figures of the item browser at 10,000 seeded logins, in Chromium:
+// Figures of the item browser at 1,000 and 10,000 seeded logins, in Chromium:
 // - filtering compute per keystroke (the page's own filter code, on the host's summaries);
 // - keystroke to the next paint while the list narrows;
 // - clearing the search back to every row, to the next paint;
-// - the list_items reply to the first paint of every row.
-// Prints a table and writes build/default/bench/ui-browser.json. Not a test: nothing is asserted
+// - the list_items reply to the first paint of every row;
+// - End on the focused list to the paint of the last row selected.
+// Prints the figures with the load average and writes build/default/bench/ui-browser-<N>.json. Not a test: nothing is asserted
 // beyond the screens being right.
 import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
@@ -14,7 +15,6 @@ import type { ItemSummary } from "../src/lib/api/types";
 import { test, expect } from "../e2e/fixtures";
 import { SOURCE_DIR, UI_DIR } from "../e2e/page-files";
 
-const N = 10_000;
 const QUERY = "harbor cloud storage 000";
 const REPEATS = 2;
 
@@ -58,7 +58,7 @@ function paintTimes(n: number): Promise<{ first: number; all: number }> {
   return new Promise((resolve) => {
     let first: Promise<number> | null = null;
     const check = () => {
-      const count = document.querySelectorAll(".item-row").length;
+      const count = document.querySelectorAll(".item-row:not([hidden])").length;
       if (count > 0 && first === null) first = afterPaint();
       if (count >= n && first) {
         const head = first;
@@ -70,7 +70,7 @@ function paintTimes(n: number): Promise<{ first: number; all: number }> {
 }
 
 /** Arms a one-shot probe: the time from the next `type` event on the window to the paint after it. */
-async function armPaintProbe(page: Page, type: "input" | "click"): Promise<() => Promise<number>> {
+async function armPaintProbe(page: Page, type: "input" | "click" | "keydown"): Promise<() => Promise<number>> {
   await page.evaluate((type) => {
     const w = window as unknown as { __probe: Promise<number> };
     w.__probe = new Promise<number>((resolve) => {
@@ -92,12 +92,13 @@ async function armPaintProbe(page: Page, type: "input" | "click"): Promise<() =>
   return () => page.evaluate(() => (window as unknown as { __probe: Promise<number> }).__probe);
 }
 
-test("item browser at 10,000 logins", async ({ app, seed, host }) => {
+for (const N of [1_000, 10_000]) test(`item browser at ${N} logins`, async ({ app, seed, host }) => {
   test.setTimeout(1_200_000);
+  const loadBefore = os.loadavg().map((x) => Math.round(x * 10) / 10);
   const summaries = await seed.logins(N);
   expect(summaries).toHaveLength(N);
   const page = app.page;
-  const rows = page.locator(".item-row");
+  const rows = page.locator(".item-row:not([hidden])");
   const search = page.getByPlaceholder("Search vault… (Ctrl+K)");
 
   // list_items reply to first paint, on fresh page loads.
@@ -154,6 +155,17 @@ test("item browser at 10,000 logins", async ({ app, seed, host }) => {
     { items: summaries, query: QUERY },
   );
 
+  // End from the selected (first) row to the paint of the last row selected.
+  const ending: number[] = [];
+  for (let i = 0; i < 3; i++) {
+    await page.locator(".item-row").first().click();
+    const probe = await armPaintProbe(page, "keydown");
+    await page.keyboard.press("End");
+    ending.push(await probe());
+    await expect(page.locator(".item-row:not([hidden])").last()).toHaveAttribute("aria-selected", "true");
+    await expect(page.locator(".item-row:not([hidden])").last()).toBeInViewport();
+  }
+
   // Keystroke to next paint while narrowing, and clearing back to all rows.
   const narrowing: number[] = [];
   const clearing: number[] = [];
@@ -192,12 +204,14 @@ test("item browser at 10,000 logins", async ({ app, seed, host }) => {
     keystrokeToPaintNarrowingMs: stats(narrowing),
     clearToNextPaintMs: stats(clearing),
     clearToAllRowsPaintMs: stats(clearingAll),
-    loadAverage: os.loadavg().map((x) => Math.round(x * 10) / 10),
+    endToPaintMs: stats(ending),
+    loadAverageBefore: loadBefore,
+    loadAverageAfter: os.loadavg().map((x) => Math.round(x * 10) / 10),
   };
   console.log(JSON.stringify(figures, null, 2));
   const out = path.join(SOURCE_DIR, "build/default/bench");
   mkdirSync(out, { recursive: true });
-  writeFileSync(path.join(out, "ui-browser.json"), JSON.stringify(figures, null, 2) + "\n");
+  writeFileSync(path.join(out, `ui-browser-${N}.json`), JSON.stringify(figures, null, 2) + "\n");
   void host;
 });
 

@@ -139,14 +139,15 @@ export class BridgeShim {
     else this.answers.set(cmd, typeof answer === "function" ? answer : () => answer);
   }
 
-  private async receive(message: unknown): Promise<Envelope> {
-    if (!LOG) return this.answerMessage(message);
+  // Like the shell, answers the envelope as its JSON text (no envelope: no answer at all).
+  private async receive(message: unknown): Promise<string | null> {
+    if (!LOG) return wire(await this.answerMessage(message));
     const started = Date.now();
     const text = JSON.stringify(message).slice(0, 200);
     console.log(`shim <- ${text}`);
     const envelope = await this.answerMessage(message);
     console.log(`shim -> ${JSON.stringify(envelope).slice(0, 200)} (${text.slice(0, 60)}, ${Date.now() - started} ms)`);
-    return envelope;
+    return wire(envelope);
   }
 
   private async answerMessage(message: unknown): Promise<Envelope> {
@@ -252,6 +253,10 @@ export class BridgeShim {
     this.waitingForPoll = [];
     waiting.forEach((go) => go());
   }
+}
+
+function wire(envelope: Envelope): string | null {
+  return envelope === null ? null : JSON.stringify(envelope);
 }
 
 function refusal(text: string): Envelope {

@@ -26,7 +26,7 @@ const SAMPLE: ItemInput[] = [
 ];
 
 const rows = (page: Page) => page.getByRole("listbox", { name: "Vault items" }).getByRole("option");
-const titles = (page: Page) => page.locator(".item-row .item-title").allTextContents();
+const titles = (page: Page) => page.locator(".item-row:not([hidden]) .item-title").allTextContents();
 const heading = (page: Page) => page.locator(".detail-heading");
 const search = (page: Page) => page.getByPlaceholder("Search vault… (Ctrl+K)");
 const tabs = (page: Page) => page.getByRole("tab");
@@ -220,6 +220,110 @@ test.describe("hostile and bad input", () => {
     await search(page).fill("title 09999 ");
     await expect(rows(page)).toHaveCount(1);
     await expect(tabs(page).first()).toHaveText("All (10000)");
+  });
+
+  test("a list of 10,000: every filtered row, arrow keys, Home and End, filter and clear, and the listbox as assistive technology sees it", async ({
+    app,
+  }) => {
+    test.setTimeout(240_000);
+    const N = 10_000;
+    const summaries: ItemSummary[] = Array.from({ length: N }, (_, n) => ({
+      id: `id-${n}`,
+      kind: n % 10 === 3 ? "contact" : "password",
+      title: `Login ${String(n).padStart(5, "0")}`,
+      subtitle: `user${n}@example.com`,
+      updated: 0,
+    }));
+    app.answer("list_items", { ok: summaries });
+    app.answer("list_templates", { ok: [] });
+    app.answer("vault_status", { ok: { exists: true, unlocked: true } });
+    app.answer("get_item", (args) => ({
+      ok: { kind: "password", id: args.id, title: summaries[Number(String(args.id).slice(3))].title, username: "u", has_totp: false, created: 0, updated: 0 },
+    }));
+    await app.page.goto(`${process.env.E2E_PAGE_URL}/index.html`);
+    const page = app.page;
+    const selected = page.getByRole("option", { selected: true });
+    // Options by the browser's own accessibility tree: what a screen reader is given.
+    const cdp = await page.context().newCDPSession(page);
+    const listboxView = async () => {
+      const { nodes } = (await cdp.send("Accessibility.getFullAXTree")) as {
+        nodes: { ignored: boolean; role?: { value: string }; name?: { value: string }; properties?: { name: string; value: { value: unknown } }[] }[];
+      };
+      const shown = nodes.filter((node) => !node.ignored);
+      return {
+        listboxes: shown.filter((node) => node.role?.value === "listbox").map((node) => node.name?.value),
+        options: shown.filter((node) => node.role?.value === "option").map((node) => node.name?.value ?? ""),
+        selected: shown
+          .filter((node) => node.role?.value === "option" && node.properties?.some((p) => p.name === "selected" && p.value.value === true))
+          .map((node) => node.name?.value ?? ""),
+      };
+    };
+    const expectView = async (expected: ItemSummary[], selectedTitle: string | null) => {
+      // The whole tree of 10,000 options takes the tool seconds to read.
+      await expect
+        .poll(async () => {
+          const view = await listboxView();
+          return {
+            listboxes: view.listboxes,
+            options: view.options.map((name) => name.slice(0, "Login 00000".length)),
+            selected: view.selected.map((name) => name.slice(0, "Login 00000".length)),
+          };
+        }, { timeout: 60_000 })
+        .toEqual({ listboxes: ["Vault items"], options: expected.map((item) => item.title), selected: selectedTitle === null ? [] : [selectedTitle] });
+    };
+
+    await expect(rows(page)).toHaveCount(N, { timeout: 150_000 });
+    await expect(heading(page)).toHaveText("Login 00000");
+    await expectView(summaries, "Login 00000");
+
+    // Keys on the list: each move selects, and the selected row is on screen.
+    await page.locator(".item-row").first().focus();
+    const moves: [string, string][] = [
+      ["ArrowDown", "Login 00001"],
+      ["End", "Login 09999"],
+      ["ArrowUp", "Login 09998"],
+      ["Home", "Login 00000"],
+      ["End", "Login 09999"],
+    ];
+    for (const [key, title] of moves) {
+      await page.keyboard.press(key);
+      await expect(selected).toHaveCount(1);
+      await expect(selected).toContainText(title);
+      await expect(selected).toBeInViewport();
+      await expect(heading(page)).toHaveText(title);
+    }
+
+    // Narrowing: only the matching rows, in order, with the selection kept among them.
+    await search(page).fill("login 0999");
+    const narrowed = summaries.filter((item) => item.title.startsWith("Login 0999"));
+    await expect(rows(page)).toHaveCount(narrowed.length);
+    await expect(rows(page)).toHaveText(narrowed.map((item) => new RegExp(`${item.title} ${item.subtitle}`)));
+    await expectView(narrowed, "Login 09999");
+    await expect(selected).toBeInViewport();
+
+    // The kind filter on top of the search; then a search that leaves the selection out.
+    await tabs(page).filter({ hasText: "Contacts" }).click();
+    const contacts = narrowed.filter((item) => item.kind === "contact");
+    await expect(rows(page)).toHaveText(contacts.map((item) => new RegExp(`${item.title} ${item.subtitle}`)));
+    await expectView(contacts, null);
+    await tabs(page).filter({ hasText: "All" }).click();
+    await search(page).fill("login 0000");
+    const head = summaries.filter((item) => item.title.startsWith("Login 0000"));
+    await expect(rows(page)).toHaveCount(head.length);
+    await expectView(head, null);
+    await page.locator(".item-row:not([hidden])").first().focus();
+    await page.keyboard.press("End");
+    await expect(selected).toContainText("Login 00009");
+    await expect(heading(page)).toHaveText("Login 00009");
+
+    // Clearing brings every row back, the selection still visible.
+    await page.getByRole("button", { name: "Clear search" }).click();
+    await expect(rows(page)).toHaveCount(N);
+    await expectView(summaries, "Login 00009");
+    await expect(selected).toBeInViewport();
+    await page.keyboard.press("End");
+    await expect(selected).toContainText("Login 09999");
+    await expect(selected).toBeInViewport();
   });
 
   test("titles of combining marks only and right-to-left titles", async ({ app, seed }) => {

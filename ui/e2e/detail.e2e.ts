@@ -190,6 +190,6 @@ test.describe("delete", () => {
     await page.getByRole("button", { name: "Delete item" }).click();
     await page.getByRole("dialog", { name: "Delete Item" }).getByRole("button", { name: "Delete", exact: true }).click();
     await expect(heading(page)).toHaveText("Aaron Contact");
-    await expect(page.locator(".item-row .item-title")).toHaveText(["Bravo Login"]);
+    await expect(page.locator(".item-row:not([hidden]) .item-title")).toHaveText(["Bravo Login"]);
   });
 });

@@ -66,7 +66,7 @@ function peekClipboard(): Record<string, string> {
 const textOf = (win: WindowApp, css: string) =>
   win.exec<string>(`return document.querySelector(arguments[0])?.textContent ?? "";`, css);
 const rowTitles = (win: WindowApp) =>
-  win.exec<string[]>(`return [...document.querySelectorAll(".item-row .item-title")].map((t) => t.textContent);`);
+  win.exec<string[]>(`return [...document.querySelectorAll(".item-row:not([hidden]) .item-title")].map((t) => t.textContent);`);
 
 async function shown(win: WindowApp, title: string) {
   await waitUntil(async () => (await textOf(win, ".detail-heading")) === title, { message: `${title} shown` });

@@ -16,6 +16,8 @@ export const Keys = {
   Shift: "\uE008",
   ArrowDown: "\uE015",
   ArrowUp: "\uE013",
+  Home: "\uE011",
+  End: "\uE010",
 } as const;
 
 export class WebDriverError extends Error {

@@ -14,11 +14,17 @@ std::string_view page_bridge_script() {
   var post = channel.postMessage.bind(channel);
   var PromiseCtor = Promise;
   var stringify = JSON.stringify;
+  var parse = JSON.parse;
   var listeners = new Map();
   var polling = false;
 
+  // The shell answers with the envelope's JSON text, parsed here: one string crosses to the
+  // page far faster than the same reply built as script values in the shell and copied over.
   function send(message) {
-    return post(message).then(function (reply) {
+    return post(message).then(function (text) {
+      if (typeof text !== "string") throw "The shell gave no answer.";
+      var reply;
+      try { reply = parse(text); } catch (error) { throw "The shell could not read the reply."; }
       if (reply !== null && typeof reply === "object" && reply.ok === true) return reply.value;
       throw (reply !== null && typeof reply === "object" && "error" in reply) ? reply.error : "The shell gave no answer.";
     });

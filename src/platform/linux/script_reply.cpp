@@ -15,11 +15,9 @@ ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
 ScriptReply::~ScriptReply() = default;
 
 void ScriptReply::send(const core::SecretString& envelope) {
-  g_autoptr(JSCValue) value = jsc_value_new_from_json(context_.get(), envelope.c_str());
-  if (value == nullptr || jsc_value_is_undefined(value)) {
-    g_clear_object(&value);
-    value = jsc_value_new_from_json(context_.get(), R"({"ok":false,"error":"The shell could not read the reply."})");
-  }
+  // The text as one string, which the bridge script parses: building the reply's objects here
+  // and copying them to the page took most of a large list's time.
+  g_autoptr(JSCValue) value = jsc_value_new_string(context_.get(), envelope.c_str());
   webkit_script_message_reply_return_value(reply_.get(), value);
 }
 

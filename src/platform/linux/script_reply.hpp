@@ -20,7 +20,8 @@ class ScriptReply final : public PageReplySink {
   ScriptReply(const ScriptReply&) = delete;
   ScriptReply& operator=(const ScriptReply&) = delete;
 
-  // An envelope that is no JSON the context can read goes as the shell's own failure.
+  // Sends the envelope's JSON text as one string; the bridge script parses it (and answers a
+  // text it cannot read as the shell's own failure).
   void send(const core::SecretString& envelope) override;
 
  private:

@@ -226,10 +226,13 @@ export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): vo
   }
 }
 
-/** Keeps the newly selected row in view, and takes the focus along when a row had it. */
+/**
+ * Takes the focus along to the newly selected row when a row had it. The list itself scrolls
+ * the selected row into view once the selection is drawn: scrolling here, before that, made
+ * the engine lay out the whole list one extra time per key.
+ */
 function revealRow(id: string, moveFocus: boolean): void {
+  if (!moveFocus) return;
   const row = document.querySelector<HTMLElement>(`[role="option"][data-id="${CSS.escape(id)}"]`);
-  if (!row) return;
-  row.scrollIntoView({ block: "nearest" });
-  if (moveFocus) row.focus({ preventScroll: true });
+  row?.focus({ preventScroll: true });
 }
