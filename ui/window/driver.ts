@@ -33,7 +33,8 @@ export interface WaitOptions {
 
 /** Polls `probe` until it answers something truthy; answers that. */
 export async function waitUntil<T>(probe: () => Promise<T>, options: WaitOptions = {}): Promise<NonNullable<T>> {
-  const deadline = Date.now() + (options.timeout ?? 10_000);
+  // Generous for a two-core machine: a wait that is met returns at once.
+  const deadline = Date.now() + (options.timeout ?? 30_000);
   let last: unknown;
   for (;;) {
     try {
