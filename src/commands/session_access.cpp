@@ -6,14 +6,20 @@
 
 namespace vault::commands {
 
-void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mutex> session_lock,
-                        OwnClipboardCopy clipboard) {
+void end_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mutex> session_lock,
+                     OwnClipboardCopy clipboard) {
   assert(session_lock.owns_lock() && session_lock.mutex() == &state.session.mutex);
   core::wipe_session_slot(state.session.value);
-  // Once the slot is empty no command can copy from this session, so the clipboard and the
-  // event need no session lock; the page's handler may call straight back in.
+  // Once the slot is empty no command can copy from this session, so the clear comes after
+  // every copy that could land and needs no session lock.
   session_lock.unlock();
   if (clipboard == OwnClipboardCopy::Clear) tools::clear_clipboard_now(state.clipboard, app.clipboard());
+}
+
+void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mutex> session_lock,
+                        OwnClipboardCopy clipboard) {
+  end_session_now(state, app, std::move(session_lock), clipboard);
+  // No lock is held: the page's handler may call straight back in.
   app.emit_event(core::LOCKED_EVENT, "null");
 }
 

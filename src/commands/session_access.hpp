@@ -32,8 +32,13 @@ class UnlockedSession {
 enum class OwnClipboardCopy { Keep, Clear };
 
 // Wipes the session in the slot (an empty slot stays empty), releases `session_lock` (the
-// session lock, held on entry), then clears the own copy when asked (clipboard lock alone),
-// then sends "vault://locked" with a null payload, with no lock held. Always sends the event.
+// session lock, held on entry), then clears the own copy when asked (clipboard lock alone).
+// Sends nothing: the program's exit ends its session this way, with no page left to tell.
+void end_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mutex> session_lock,
+                     OwnClipboardCopy clipboard);
+
+// end_session_now, then sends "vault://locked" with a null payload, with no lock held. Always
+// sends the event.
 void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mutex> session_lock,
                         OwnClipboardCopy clipboard);
 

@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-#include "core/session.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/session_access.hpp"
 
 namespace vault::shell {
 
@@ -11,9 +10,9 @@ void handle_run_event(commands::AppHandle& app, RunEvent event) {
   if (event != RunEvent::ExitRequested && event != RunEvent::Exit) return;
   std::shared_ptr<commands::AppState> state = app.lookup_app_state();
   if (!state) return;
-  tools::clear_clipboard_now(state->clipboard, app.clipboard());
-  std::lock_guard lock(state->session.mutex);
-  core::wipe_session_slot(state->session.value);
+  // The session goes first: a copy still under way holds the session lock until its value is
+  // on the clipboard, so the clear that follows takes that value too.
+  commands::end_session_now(*state, app, std::unique_lock(state->session.mutex), commands::OwnClipboardCopy::Clear);
 }
 
 }  // namespace vault::shell

@@ -1,6 +1,7 @@
-// exit_handler.hpp — what the shell does when the program exits: clear the clipboard if it
-// still holds the vault's copy, then take the session out and wipe it. Runs on the main
-// thread; takes clipboard, then (after releasing it) session. Writes nothing to disk.
+// exit_handler.hpp — what the shell does when the program exits: take the session out and wipe
+// it, then clear the clipboard if it still holds the vault's copy, by the same step that ends
+// a session on lock. Runs on the main thread; takes session, then (after releasing it)
+// clipboard. Writes nothing to disk and sends no event.
 #pragma once
 
 #include "commands/app_handle.hpp"

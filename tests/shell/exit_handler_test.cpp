@@ -1,5 +1,9 @@
 #include "shell/exit_handler.hpp"
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "commands/app_fixture.hpp"
@@ -32,6 +36,26 @@ TEST_F(ExitHandlerTest, WipesTheSessionClearsOwnCopyAndWritesNothing) {
   // The second exit event finds nothing left to do.
   handle_run_event(fixture.app, RunEvent::Exit);
   EXPECT_EQ(fixture.clipboard.clear_calls(), 1u);
+}
+
+// A copy under way holds the session lock until its value is on the clipboard, as copy_field
+// does. An exit that cleared the clipboard before it took the session would leave that value
+// behind for good; ending the session first makes the clear come after the copy.
+TEST_F(ExitHandlerTest, ACopyUnderWayAtTheExitDoesNotOutliveTheProgram) {
+  fixture.create_vault();
+  std::unique_lock copy_holds_session(fixture.state->session.mutex);
+  std::thread exiting([&] { handle_run_event(fixture.app, RunEvent::ExitRequested); });
+  // Give an exit that does not wait for the session the time to clear first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (fixture.clipboard.clear_calls() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  copy_own_text("copied while exiting");
+  copy_holds_session.unlock();
+  exiting.join();
+  EXPECT_FALSE(fixture.has_session());
+  EXPECT_FALSE(fixture.clipboard.content());
+  EXPECT_EQ(fixture.locked_events(), 0u);
 }
 
 TEST_F(ExitHandlerTest, LeavesWhatTheUserCopiedElsewhere) {

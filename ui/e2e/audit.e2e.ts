@@ -52,6 +52,8 @@ async function openAudit(page: Page) {
 const dashboard = (page: Page) => page.locator(".audit-dashboard");
 const metric = (page: Page, label: string) => page.locator(".metric-card", { hasText: label });
 const rescan = (page: Page) => page.locator(".audit-top-bar").getByRole("button");
+const editItemButton = (page: Page, title: string) =>
+  page.locator(".finding-group-card").first().locator(".item-link-row", { hasText: title }).getByRole("button", { name: "Edit Item" });
 
 test("the score's band colours the ring, the number and the grade as received, with its sentence", async ({ app, seed }) => {
   await seed.create();
@@ -147,14 +149,37 @@ test("findings of a real audit, in the order received, and their ways to the ite
   await expect(page.locator(".detail-heading")).toHaveText("Old Mail");
   await expect(page.locator(`.item-row[data-id="${idOf("Old Mail")}"]`)).toHaveAttribute("aria-selected", "true");
 
-  // Back again: a new audit, on the reused tab; "Edit Item" opens that row's item in the editor.
+  // Back again: a new audit, on the reused tab; "Edit Item" opens that row's item, as the
+  // other buttons do: its detail, not the editor.
   await openAudit(page);
   await expect(page.locator(".metric-card.active")).toContainText("Reused Passwords");
-  await page.locator(".finding-group-card").first().locator(".item-link-row", { hasText: "Shop B" }).getByRole("button", { name: "Edit Item" }).click();
+  await editItemButton(page, "Shop B").click();
   await expect(dashboard(page)).toHaveCount(0);
-  await expect(page.locator("#form-title")).toHaveValue("Shop B");
+  await expect(page.locator(".detail-pane .detail-heading")).toHaveText("Shop B");
+  await expect(page.locator("form.edit-pane-form")).toHaveCount(0);
   await expect(page.locator(`.item-row[data-id="${idOf("Shop B")}"]`)).toHaveAttribute("aria-selected", "true");
   expect(app.calls("audit_vault")).toHaveLength(2);
+});
+
+test('"Edit Item" on the item being edited asks before it drops the typed changes', async ({ app, seed, host }) => {
+  await seedFindings(seed, host);
+  await app.open();
+  const page = app.page;
+  await page.locator(".item-row", { hasText: "Shop B" }).click();
+  await expect(page.locator(".detail-pane .detail-heading")).toHaveText("Shop B");
+  await page.locator(".detail-pane").getByRole("button", { name: "Edit", exact: true }).click();
+  await page.locator("#form-password").fill("Typed-But-Not-Saved-42!");
+  await openAudit(page);
+  await editItemButton(page, "Shop B").click();
+
+  const question = page.getByRole("dialog", { name: "Discard Changes?" });
+  await expect(question).toBeVisible();
+  await question.getByRole("button", { name: "Keep Editing" }).click();
+  await expect(question).toBeHidden();
+  await expect(dashboard(page)).toHaveCount(0);
+  await expect(page.locator("#form-title")).toHaveValue("Shop B");
+  await expect(page.locator("#form-password")).toHaveValue("Typed-But-Not-Saved-42!");
+  expect(app.calls("save_item")).toHaveLength(0);
 });
 
 test("a re-scan keeps the tab and the report on screen while it runs", async ({ app, seed, host }) => {

@@ -218,14 +218,21 @@ test.describe("list keys", () => {
   test("no list key acts behind an open dialog, sheet or overlay", async ({ app }) => {
     await openBrowser(app);
     const page = app.page;
-    const layersTable: [string, () => Promise<void>, string][] = [
-      ["Delete Item", () => page.keyboard.press("Delete"), "Delete Item"],
-      ["New Item", () => page.keyboard.press("Control+n"), "New Item"],
-      ["Settings", () => page.keyboard.press("Control+,"), "Settings"],
-      ["Keyboard Shortcuts", () => page.keyboard.press("Control+/"), "Keyboard Shortcuts"],
-      ["TOTP set-up", () => page.getByRole("button", { name: "Set Up 2FA" }).click(), "Configure Two-Factor Authenticator (TOTP)"],
+    const escape = () => page.keyboard.press("Escape");
+    const layersTable: [string, () => Promise<void>, string, () => Promise<void>][] = [
+      ["Delete Item", () => page.keyboard.press("Delete"), "Delete Item", escape],
+      ["New Item", () => page.keyboard.press("Control+n"), "New Item", escape],
+      ["Settings", () => page.keyboard.press("Control+,"), "Settings", escape],
+      ["Keyboard Shortcuts", () => page.keyboard.press("Control+/"), "Keyboard Shortcuts", escape],
+      // The set-up overlay closes only on Cancel (and on success).
+      [
+        "TOTP set-up",
+        () => page.getByRole("button", { name: "Set Up 2FA" }).click(),
+        "Configure Two-Factor Authenticator (TOTP)",
+        () => page.getByRole("button", { name: "Cancel" }).click(),
+      ],
     ];
-    for (const [name, openLayer, dialogName] of layersTable) {
+    for (const [name, openLayer, dialogName, closeLayer] of layersTable) {
       await blur(page);
       await openLayer();
       const layer = dialog(page, dialogName);
@@ -234,10 +241,122 @@ test.describe("list keys", () => {
       await expect(selectedRow(page), name).toContainText("Alpha Mail");
       await expect(editor(page), name).toHaveCount(0);
       await expect(dialog(page, "Delete Item"), name).toBeVisible({ visible: name === "Delete Item" });
-      await page.keyboard.press("Escape");
+      await closeLayer();
       await expect(layer, name).toBeHidden();
     }
   });
+});
+
+// One Esc acts once, on the topmost open layer: a layer under a dialog never takes it, and once
+// a dialog or the generator took it the window-wide handler (cancel the edit, clear the search)
+// does nothing more.
+test.describe("Esc with layers stacked", () => {
+  const SETUP = "Configure Two-Factor Authenticator (TOTP)";
+  const generator = (page: Page) => dialog(page, "Password Generator");
+  const totpInput = (page: Page) => page.getByLabel("TOTP Key or URI");
+
+  async function openSetup(page: Page) {
+    await page.getByRole("button", { name: "Set Up 2FA" }).click();
+    await totpInput(page).fill("JBSWY3DPEHPK3PXP");
+  }
+
+  async function openGenerator(page: Page) {
+    await blur(page);
+    await page.keyboard.press("e");
+    await expect(editor(page)).toBeVisible();
+    await page.getByRole("button", { name: "Generate" }).click();
+    await expect(generator(page)).toBeVisible();
+  }
+
+  async function editClean(page: Page) {
+    await blur(page);
+    await page.keyboard.press("e");
+    await expect(editor(page)).toBeVisible();
+  }
+
+  const STACKS: {
+    name: string;
+    build: (page: Page) => Promise<void>;
+    closes: string | null;
+    stays: string[];
+    after: (page: Page) => Promise<void>;
+  }[] = [
+    {
+      name: "set-up overlay under Settings: Settings closes, the overlay keeps its input",
+      build: async (page) => {
+        await openSetup(page);
+        await page.keyboard.press("Control+,");
+      },
+      closes: "Settings",
+      stays: [SETUP],
+      after: async (page) => expect(totpInput(page)).toHaveValue("JBSWY3DPEHPK3PXP"),
+    },
+    {
+      name: "generator under New Item: New Item closes, the generator and the editor stay",
+      build: async (page) => {
+        await openGenerator(page);
+        await page.keyboard.press("Control+n");
+        await blur(page); // the focus falls back to the page, outside every dialog
+      },
+      closes: "New Item",
+      stays: ["Password Generator"],
+      after: async (page) => expect(editor(page)).toBeVisible(),
+    },
+    {
+      name: "generator under the shortcuts sheet: the sheet closes, the generator and the editor stay",
+      build: async (page) => {
+        await openGenerator(page);
+        await page.keyboard.press("Control+/");
+        await blur(page);
+      },
+      closes: "Keyboard Shortcuts",
+      stays: ["Password Generator"],
+      after: async (page) => expect(editor(page)).toBeVisible(),
+    },
+    {
+      name: "a dialog alone over a clean editor: the dialog closes, the editor stays open",
+      build: async (page) => {
+        await editClean(page);
+        await page.keyboard.press("Control+/");
+      },
+      closes: "Keyboard Shortcuts",
+      stays: [],
+      after: async (page) => expect(editor(page)).toBeVisible(),
+    },
+    {
+      name: "the generator alone: it closes, the clean editor stays open",
+      build: openGenerator,
+      closes: "Password Generator",
+      stays: [],
+      after: async (page) => expect(editor(page)).toBeVisible(),
+    },
+    {
+      name: "the set-up overlay alone: nothing closes, the search keeps its text",
+      build: async (page) => {
+        await search(page).fill("Alpha");
+        await openSetup(page);
+      },
+      closes: null,
+      stays: [SETUP],
+      after: async (page) => {
+        await expect(search(page)).toHaveValue("Alpha");
+        await expect(totpInput(page)).toHaveValue("JBSWY3DPEHPK3PXP");
+      },
+    },
+  ];
+
+  for (const stack of STACKS) {
+    test(stack.name, async ({ app }) => {
+      await openBrowser(app);
+      const page = app.page;
+      await stack.build(page);
+      for (const name of [stack.closes, ...stack.stays]) if (name) await expect(dialog(page, name)).toBeVisible();
+      await page.keyboard.press("Escape");
+      if (stack.closes) await expect(dialog(page, stack.closes)).toBeHidden();
+      for (const name of stack.stays) await expect(dialog(page, name)).toBeVisible();
+      await stack.after(page);
+    });
+  }
 });
 
 const SHORTCUTS: [string, string][] = [

@@ -222,7 +222,9 @@ test.describe("set-up and removal", () => {
     const page = app.page;
     await page.getByRole("button", { name: "Set Up 2FA" }).click();
     await expect(dialog(page)).toBeVisible();
-    await expect(input(page)).toBeFocused();
+    // The overlay takes no focus of its own and is not announced as modal.
+    await expect(input(page)).not.toBeFocused();
+    await expect(dialog(page)).not.toHaveAttribute("aria-modal", /.*/);
     for (const text of ["", "   \n\t "]) {
       await input(page).fill(text);
       await page.getByRole("button", { name: "Save Authenticator" }).click();
@@ -247,31 +249,30 @@ test.describe("set-up and removal", () => {
     await expect(card(page).locator(".issuer-pill")).toHaveText("Example");
   });
 
-  test("the typed input goes with Cancel and Esc, and the list keys stand aside meanwhile", async ({ app, seed }) => {
+  test("Esc leaves the overlay open, the typed input goes with Cancel, and the list keys stand aside", async ({ app, seed }) => {
     await seedLogins(seed);
     await app.open();
     const page = app.page;
     await openItem(page, "Acme Shop");
-    for (const close of ["cancel", "escape"]) {
-      await page.getByRole("button", { name: "Set Up 2FA" }).click();
-      await input(page).fill("ABC1");
-      await page.getByRole("button", { name: "Save Authenticator" }).click();
-      await expect(page.locator(".setup-error")).toBeVisible();
-      if (close === "cancel") await page.getByRole("button", { name: "Cancel" }).click();
-      else await page.keyboard.press("Escape");
-      await expect(dialog(page)).toHaveCount(0);
-      await expect(page.locator(".detail-heading")).toHaveText("Acme Shop");
-      await page.getByRole("button", { name: "Set Up 2FA" }).click();
-      await expect(input(page)).toHaveValue("");
-      await expect(page.locator(".setup-error")).toHaveCount(0);
-      await page.getByRole("button", { name: "Cancel" }).click();
-    }
-    // The list keys stand aside while the overlay is open.
     await page.getByRole("button", { name: "Set Up 2FA" }).click();
+    await input(page).fill("ABC1");
+    await page.getByRole("button", { name: "Save Authenticator" }).click();
+    await expect(page.locator(".setup-error")).toBeVisible();
+    // It closes only on Cancel and on success.
+    await page.keyboard.press("Escape");
+    await expect(dialog(page)).toBeVisible();
+    await expect(input(page)).toHaveValue("ABC1");
+    await page.getByRole("button", { name: "Cancel" }).click();
+    await expect(dialog(page)).toHaveCount(0);
+    await expect(page.locator(".detail-heading")).toHaveText("Acme Shop");
+    await page.getByRole("button", { name: "Set Up 2FA" }).click();
+    await expect(input(page)).toHaveValue("");
+    await expect(page.locator(".setup-error")).toHaveCount(0);
+    // The list keys stand aside while the overlay is open.
     await input(page).fill("JBSWY3DP");
     await page.keyboard.press("ArrowUp");
     await expect(page.locator(".detail-heading")).toHaveText("Acme Shop");
-    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "Cancel" }).click();
     await expect(dialog(page)).toHaveCount(0);
   });
 

@@ -2,7 +2,7 @@
 // its code copied through the page's own clipboard write (what other programs then see on the
 // clipboard is read with clipboard_peek and written beside the screenshots), and an audit of a
 // vault with reused, weak and stale passwords, in both themes and both sizes.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { cpSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -59,6 +59,20 @@ async function seedVault(dataDir: string): Promise<{ items: ItemSummary[]; repor
   }
 }
 
+const OTHER_TEXT = "Copied by another program";
+
+const sleepUntil = (when: number) => new Promise((resolve) => setTimeout(resolve, Math.max(0, when - Date.now())));
+
+/** A second clipboard client that copies `text` as any GTK program does and holds it. */
+async function ownClipboard(text: string, seconds: number): Promise<ChildProcess> {
+  const child = spawn(PEEK, ["--own", text, String(seconds)], { stdio: ["ignore", "pipe", "inherit"] });
+  await new Promise<void>((resolve, reject) => {
+    child.stdout!.on("data", (chunk: Buffer) => chunk.toString().includes("owned") && resolve());
+    child.on("exit", (code) => reject(new Error(`clipboard owner ended early (${code})`)));
+  });
+  return child;
+}
+
 function peekClipboard(): Record<string, string> {
   const out = execFileSync(PEEK, { encoding: "utf8", timeout: 10_000 });
   return Object.fromEntries(out.trim().split("\n").map((line) => [line.slice(0, line.indexOf("=")), line.slice(line.indexOf("=") + 1)]));
@@ -87,7 +101,7 @@ const textOf = (win: WindowApp, css: string) =>
   win.exec<string>(`return document.querySelector(arguments[0])?.textContent ?? "";`, css);
 const shownCode = (win: WindowApp) => textOf(win, ".totp-code");
 
-test("TOTP set up from an otpauth URI, its code, and the page's clipboard write", async ({ win }) => {
+test("TOTP set up from an otpauth URI, its code, its clipboard copy and clearing, and its removal", async ({ win }) => {
   test.setTimeout(240_000);
   const { items } = await unlockSeeded(win);
   await openItem(win, items, "Northwind Mail");
@@ -108,9 +122,11 @@ test("TOTP set up from an otpauth URI, its code, and the page's clipboard write"
   expect(await textOf(win, ".issuer-pill")).toBe("Northwind");
   await win.shot("totp-card");
 
-  // Copy, inside the click as the page's asynchronous clipboard write; then see what other
-  // programs see, at once and after the page's own clear at 15 s.
+  // Copy, inside the click as the page's asynchronous clipboard write, and see what another
+  // program sees: the code at once; then the card goes (another item is shown) and at 15 s,
+  // from the page's timer, the code leaves the clipboard all the same.
   const copiedCode = (await shownCode(win)).replace(" ", "");
+  const copiedAt = Date.now();
   await win.click("button", "Copy 2FA Code");
   const toast = await win.exec<string>(
     `return new Promise((done) => { const look = () => { const t = document.querySelector(".toast-text"); t ? done(t.textContent) : setTimeout(look, 50); }; look(); });`,
@@ -119,24 +135,57 @@ test("TOTP set up from an otpauth URI, its code, and the page's clipboard write"
   const counting = await win.exec<string>(`return document.querySelector(".countdown-text")?.textContent ?? "";`);
   const afterCopy = peekClipboard();
   await win.shot("totp-copied");
-  await new Promise((resolve) => setTimeout(resolve, 17_000));
+  await openItem(win, items, "Atlas Tax Office");
+  await sleepUntil(copiedAt + 17_000);
   const afterClear = peekClipboard();
-  // Why the clear did or did not happen: the page's read and write outside a user gesture.
-  const outcome = `const done = arguments[arguments.length - 1];
-    const run = (make) => make().then((value) => "ok " + JSON.stringify(value ?? null), (error) => String(error && error.name) + ": " + String(error && error.message));`;
-  const pageRead = await win.session.executeAsync<string>(`${outcome} run(() => navigator.clipboard.readText()).then(done);`);
-  const pageWrite = await win.session.executeAsync<string>(`${outcome} run(() => navigator.clipboard.writeText("")).then(done);`);
-  const afterScriptWrite = peekClipboard();
-  const record = { copiedCode, toast, counting, afterCopy, afterClear, pageRead, pageWrite, afterScriptWrite };
-  mkdirSync(SCREENS_DIR, { recursive: true });
-  writeFileSync(path.join(SCREENS_DIR, "totp-clipboard-record.json"), JSON.stringify(record, null, 2) + "\n");
-  console.log(`page clipboard in the real window: ${JSON.stringify(record)}`);
 
-  expect(toast).toBe("2FA code copied to clipboard");
-  expect(counting).toMatch(/^Copied · 1[45]s$/);
-  expect(afterCopy.text).toBe(copiedCode);
-  // The page's write carries no password-manager hint (only the back end's copies do).
-  expect(afterCopy.hint).toBe("<none>");
+  // Again, with another program copying its own text in between: the page reads that the
+  // clipboard no longer holds its code and leaves the other program's text alone.
+  await openItem(win, items, "Northwind Mail");
+  await waitUntil(async () => /^\d{3} \d{3}$/.test(await shownCode(win)), { message: "a code shown again" });
+  const secondCode = (await shownCode(win)).replace(" ", "");
+  const secondAt = Date.now();
+  await win.click("button", "Copy 2FA Code");
+  await waitUntil(async () => peekClipboard().text === secondCode, { message: "the second code on the clipboard" });
+  const afterSecondCopy = peekClipboard();
+  const other = await ownClipboard(OTHER_TEXT, 40);
+  try {
+    const afterOtherCopy = peekClipboard();
+    await sleepUntil(secondAt + 17_000);
+    const afterOtherClear = peekClipboard();
+    const record = { copiedCode, toast, counting, afterCopy, afterClear, secondCode, afterSecondCopy, afterOtherCopy, afterOtherClear };
+    mkdirSync(SCREENS_DIR, { recursive: true });
+    writeFileSync(path.join(SCREENS_DIR, "totp-clipboard-record.json"), JSON.stringify(record, null, 2) + "\n");
+    console.log(`page clipboard in the real window: ${JSON.stringify(record)}`);
+
+    expect(toast).toBe("2FA code copied to clipboard");
+    expect(counting).toMatch(/^Copied · 1[45]s$/);
+    expect(afterCopy.text).toBe(copiedCode);
+    // The page's write carries no password-manager hint (only the back end's copies do).
+    expect(afterCopy.hint).toBe("<none>");
+    expect(afterClear.text).toBe("<none>");
+    expect(afterSecondCopy.text).toBe(secondCode);
+    expect(afterOtherCopy.text).toBe(OTHER_TEXT);
+    expect(afterOtherClear.text).toBe(OTHER_TEXT);
+  } finally {
+    other.kill();
+  }
+
+  // "Remove 2FA" asks with the platform's own prompt: declined, nothing changes; accepted, the
+  // setting goes.
+  const removeButton = () => win.waitFor('.totp-actions button[title="Remove 2FA"]');
+  await (await removeButton()).click();
+  await waitUntil(async () => (await win.session.alertText().catch(() => null)) ?? null, { message: "the removal prompt" });
+  const prompt = await win.session.alertText();
+  await win.session.dismissAlert();
+  await win.frames();
+  expect(await textOf(win, ".totp-code")).toMatch(/^\d{3} \d{3}$/);
+  await (await removeButton()).click();
+  await waitUntil(async () => (await win.session.alertText().catch(() => null)) ?? null, { message: "the removal prompt again" });
+  await win.session.acceptAlert();
+  await win.text("2FA authenticator removed");
+  await win.button("Set Up 2FA");
+  expect(prompt).toBe("Are you sure you want to remove two-factor authentication from this item?");
 });
 
 test("the audit of a vault with reused, weak and stale passwords", async ({ win }) => {

@@ -187,6 +187,19 @@ export class Session {
     await this.send("DELETE", "/actions");
   }
 
+  /** The text of the open user prompt (alert, confirm); fails while none is open. */
+  async alertText(): Promise<string> {
+    return (await this.send("GET", "/alert/text")) as string;
+  }
+
+  async acceptAlert(): Promise<void> {
+    await this.send("POST", "/alert/accept", {});
+  }
+
+  async dismissAlert(): Promise<void> {
+    await this.send("POST", "/alert/dismiss", {});
+  }
+
   async delete(): Promise<void> {
     await this.send("DELETE", "");
   }

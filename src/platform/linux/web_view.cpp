@@ -33,6 +33,11 @@ WebKitSettings* create_settings() {
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The TOTP card copies its code with the page's clipboard API and takes it off again 15 s
+  // later from a timer, after reading that the clipboard still holds it; without this grant
+  // WebKit refuses both outside a click. The grant covers every script in the view; the page's
+  // policy, which runs only our own scripts by hash, is what keeps that to ours.
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   return settings;
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatLastExport, messageOr } from "./settings-values";
+import { formatLastExport } from "./settings-values";
 
 describe("formatLastExport", () => {
   // 14 Dec 2026, noon UTC: the same calendar day in every zone from UTC-11 to UTC+11.
@@ -22,17 +22,5 @@ describe("formatLastExport", () => {
     const text = formatLastExport(dec14);
     expect(text).toContain("2026");
     expect(text).not.toMatch(/\d:\d/);
-  });
-});
-
-describe("messageOr", () => {
-  it.each([
-    ["a message", { code: "Io", message: "Disk full." }, "Disk full."],
-    ["an empty message", { code: "Io", message: "" }, "Fallback."],
-    ["no message", { code: "Io" }, "Fallback."],
-    ["not an object", undefined, "Fallback."],
-    ["null", null, "Fallback."],
-  ])("%s", (_name, error, text) => {
-    expect(messageOr(error, "Fallback.")).toBe(text);
   });
 });

@@ -12,8 +12,3 @@ export function formatLastExport(lastExport: number | null | undefined, locale?:
   return new Intl.DateTimeFormat(locale, { day: "numeric", month: "short", year: "numeric" }).format(when);
 }
 
-/** The error's message, or the action's fixed text when it has none. */
-export function messageOr(error: unknown, fallback: string): string {
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === "string" && message !== "" ? message : fallback;
-}

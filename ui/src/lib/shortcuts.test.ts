@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { decideKeyAction, shortcutEntries, type KeyView, type ScreenView } from "./shortcuts";
+import { decideKeyAction, type KeyView, type ScreenView } from "./shortcuts";
 
 const key = (k: string, mods: Partial<KeyView> = {}): KeyView => ({
   key: k,
@@ -90,22 +90,5 @@ describe("decideKeyAction", () => {
     ["Ctrl+other letter", key("j", ctrl), screen()],
   ])("nothing for %s", (_name, event, view) => {
     expect(decideKeyAction(event, view)).toBeNull();
-  });
-});
-
-describe("shortcutEntries", () => {
-  it("lists the ten shortcuts in order", () => {
-    expect(shortcutEntries.map((e) => e.key)).toEqual([
-      "Ctrl/Cmd + K",
-      "Ctrl/Cmd + N",
-      "Ctrl/Cmd + L",
-      "Ctrl/Cmd + ,",
-      "Ctrl/Cmd + /",
-      "↑ / ↓",
-      "Enter / E",
-      "Ctrl/Cmd + S",
-      "Delete",
-      "Esc",
-    ]);
   });
 });

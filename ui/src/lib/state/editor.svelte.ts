@@ -2,8 +2,8 @@
 // Field dialogs, the discard question and saving. One instance per MainLayout; it goes with
 // the layout on lock, and every unsaved value with it.
 import { vaultApi } from "../api/vault-api";
-import type { CommandError } from "../api/invoke";
 import type { FieldKind, ItemDetail, ItemKind, Template, TemplateKind } from "../api/types";
+import { failureText } from "../failure-text";
 import { fieldKeyFromLabel, isFieldKeyTaken } from "../field-key";
 import {
   buildItemInput,
@@ -21,7 +21,8 @@ export const DUPLICATE_KEY_MESSAGE = "A field with this key already exists.";
 
 /** What the editor needs of the layout around it. */
 export interface EditorHost {
-  loadItemList(): Promise<void>;
+  /** With `reselect` false the list is reloaded and the selection left as it is. */
+  loadItemList(options?: { reselect?: boolean }): Promise<void>;
   selectItem(id: string): unknown;
   notify(type: "success" | "error", text: string): void;
 }
@@ -100,18 +101,6 @@ export class EditorState {
       return;
     }
     this.startNew(choice);
-  }
-
-  startNewPassword(): void {
-    this.startNew({ kind: "password" });
-  }
-
-  startNewContact(): void {
-    this.startNew({ kind: "contact" });
-  }
-
-  startNewSecret(template: TemplateKind): void {
-    this.startNew({ kind: "secret", template });
   }
 
   private startNew(choice: NewItemChoice): void {
@@ -200,16 +189,18 @@ export class EditorState {
     const opening = this.opening;
     try {
       const saved = await vaultApi.saveItem(buildItemInput(this.values));
-      const stillOpen = opening === this.opening;
-      if (stillOpen && this.isEditing) this.close();
-      await this.host.loadItemList();
-      // A form opened meanwhile (a card chosen after "Discard") keeps the right pane.
-      if (stillOpen || !this.isEditing) this.host.selectItem(saved.id);
+      if (opening === this.opening) {
+        if (this.isEditing) this.close();
+        await this.host.loadItemList();
+        this.host.selectItem(saved.id);
+      } else {
+        // The form was opened anew meanwhile (New Item, a card, "Discard"): the list shows the
+        // saved item, but selecting it would close the new form, or question it when dirty.
+        await this.host.loadItemList({ reselect: false });
+      }
       this.host.notify("success", "Item saved.");
     } catch (failure) {
-      if (opening === this.opening) {
-        this.saveError = (failure as CommandError)?.message || SAVE_FALLBACK_MESSAGE;
-      }
+      if (opening === this.opening) this.saveError = failureText(failure, SAVE_FALLBACK_MESSAGE);
     } finally {
       this.isSaving = false;
     }

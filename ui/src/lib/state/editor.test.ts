@@ -123,7 +123,7 @@ describe("the discard question", () => {
   });
 
   it("closing wipes the typed secrets", () => {
-    editor.startNewPassword();
+    editor.chooseNew({ kind: "password" });
     editor.values.password = "hunter2";
     editor.values.totp = "JBSWY3DPEHPK3PXP";
     editor.markDirty();
@@ -184,7 +184,7 @@ describe("addCustomField", () => {
 describe("submit", () => {
   it("closes, reloads, selects the saved item and announces it", async () => {
     bridge.reply("save_item", { id: "new-id", kind: "contact", title: "Ada", subtitle: "", updated: 1 });
-    editor.startNewContact();
+    editor.chooseNew({ kind: "contact" });
     editor.values.title = "Ada";
     editor.markDirty();
     await editor.submit();
@@ -202,7 +202,7 @@ describe("submit", () => {
     [undefined, "An unexpected error occurred."],
   ])("a refusal %j shows %j and keeps the form", async (failure, banner) => {
     bridge.reject("save_item", failure);
-    editor.startNewPassword();
+    editor.chooseNew({ kind: "password" });
     editor.values.title = "T";
     editor.values.password = "p";
     editor.markDirty();
@@ -215,7 +215,7 @@ describe("submit", () => {
   });
 
   it("sends nothing for a title of blanks", async () => {
-    editor.startNewContact();
+    editor.chooseNew({ kind: "contact" });
     editor.values.title = "   ";
     await editor.submit();
     expect(bridge.calls).toStrictEqual([]);

@@ -1,5 +1,6 @@
-// layers.svelte.ts — which dialogs, overlays, popovers and sheets are open right now, so that
-// window-wide keys can stand aside while any of them is. Page-lifetime; holds names only.
+// layers.svelte.ts — which dialogs, overlays, popovers and sheets are open right now, in the
+// order they opened, so that window-wide keys stand aside while any of them is and a key that
+// one layer answers (Esc) goes to the topmost alone. Page-lifetime; holds names only.
 
 import { untrack } from "svelte";
 
@@ -21,6 +22,11 @@ class OpenLayers {
   /** True while at least one layer is open. */
   get any(): boolean {
     return this.#entries.length > 0;
+  }
+
+  /** The name of the layer opened last, which lies on top of the others; null when none is open. */
+  get top(): string | null {
+    return this.#entries.length === 0 ? null : this.#entries[this.#entries.length - 1].name;
   }
 
   /** The open layers' names, oldest first. */

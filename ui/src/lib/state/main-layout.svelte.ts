@@ -3,12 +3,15 @@
 // One instance per MainLayout mount, so nothing of it outlives a lock. Calls commands only
 // through vaultApi; reports through the callbacks it is given.
 import { vaultApi } from "../api/vault-api";
-import type { CommandError } from "../api/invoke";
 import type { ItemDetail, ItemSummary, Template } from "../api/types";
+import { failureText, hasCode } from "../failure-text";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
 import { EditorState } from "./editor.svelte";
 
 export type NotifyType = "success" | "error";
+
+/** The back end's answer to a copy or reveal of an item that no longer exists. */
+const ITEM_GONE_MESSAGE = "Item not found.";
 
 /** What the application root hands the browser. */
 export interface MainLayoutHooks {
@@ -36,7 +39,7 @@ export class MainLayoutState {
 
   /** The item editor with the New Item, Add Custom Field and discard dialogs. */
   readonly editor: EditorState = new EditorState({
-    loadItemList: () => this.loadItemList(),
+    loadItemList: (options) => this.loadItemList(options),
     selectItem: (id) => this.selectItem(id),
     notify: (type, text) => this.hooks.onnotify(type, text),
   });
@@ -55,17 +58,10 @@ export class MainLayoutState {
     this.editor.templates = templates;
   }
 
-  // Editor seam: the editor's own state (editor.svelte.ts) takes these over. Browsing reads
-  // isEditing and isDirty, closes a clean editor when the selection moves, and asks
-  // "Discard Changes?" instead of moving it away from a dirty one.
+  // Browsing reads the editor's isEditing: it closes a clean editor when the selection moves,
+  // and asks "Discard Changes?" instead of moving it away from a dirty one.
   get isEditing(): boolean {
     return this.editor.isEditing;
-  }
-  get isDirty(): boolean {
-    return this.editor.isDirty;
-  }
-  get discardConfirmOpen(): boolean {
-    return this.editor.discardConfirmOpen;
   }
 
   // Lower-cased once per list, not per keystroke.
@@ -81,14 +77,6 @@ export class MainLayoutState {
 
   constructor(private readonly hooks: MainLayoutHooks) {}
 
-  /** The contract's name for the audit switch. */
-  get auditOpen(): boolean {
-    return this.showAudit;
-  }
-  set auditOpen(open: boolean) {
-    this.showAudit = open;
-  }
-
   /** Starts the list and the templates together; neither waits for the other. */
   mount(): void {
     void this.loadItemList();
@@ -103,19 +91,29 @@ export class MainLayoutState {
     }
   }
 
-  /** Reloads the list and re-selects the former item when still listed, else the first. */
-  async loadItemList(): Promise<void> {
+  /**
+   * Reloads the list and re-selects the former item when still listed, else the first. With
+   * `reselect` false the selection and the right pane are left alone (a save that answers after
+   * the editor was opened anew must not close or question the new form).
+   */
+  async loadItemList({ reselect = true }: { reselect?: boolean } = {}): Promise<void> {
     const request = ++this.listRequest;
     let items: ItemSummary[];
     try {
       items = await vaultApi.listItems();
     } catch (failure) {
-      if (request === this.listRequest && (failure as CommandError).code === "Locked") this.hooks.onlock();
+      if (request === this.listRequest && hasCode(failure, "Locked")) this.hooks.onlock();
       return;
     }
     if (request !== this.listRequest) return;
     this.items = items;
-    if (items.length === 0) {
+    if (!reselect) {
+      // Nothing is selected for the user; a selection that is gone is only dropped.
+      if (this.selectedId !== null && !items.some((item) => item.id === this.selectedId)) {
+        this.selectedId = null;
+        this.detail = null;
+      }
+    } else if (items.length === 0) {
       this.selectedId = null;
       this.detail = null;
     } else {
@@ -138,7 +136,7 @@ export class MainLayoutState {
       if (request === this.detailRequest) this.detail = detail;
     } catch (failure) {
       if (request === this.detailRequest) {
-        this.hooks.onnotify("error", (failure as CommandError).message || "Failed to load item.");
+        this.hooks.onnotify("error", failureText(failure, "Failed to load item."));
       }
     }
   }
@@ -167,18 +165,14 @@ export class MainLayoutState {
     this.showAudit = !this.showAudit;
   }
 
-  /** The audit view's jump to a finding's item. */
+  /**
+   * The audit view's buttons, "Edit Item" among them, only open a finding's item: the audit
+   * view closes and the item is selected as a row click would, so an editor with unsaved
+   * changes asks first.
+   */
   navigateToItem(id: string): void {
     this.showAudit = false;
     void this.selectItem(id);
-  }
-
-  /** The audit view's "Edit Item": that item's editor, with the audit view closed. */
-  async editFromAudit(id: string): Promise<void> {
-    this.showAudit = false;
-    await this.selectItem(id);
-    // Only once that item's own detail is on screen (a dirty edit may have asked first).
-    if (this.selectedId === id && this.detail?.id === id) this.startEdit();
   }
 
   clearSearch(): void {
@@ -192,7 +186,7 @@ export class MainLayoutState {
       this.hooks.onnotify("success", `${field} copied to clipboard.`);
       return receipt.clearsInSeconds;
     } catch (failure) {
-      this.hooks.onnotify("error", (failure as CommandError).message || "Copy failed.");
+      this.hooks.onnotify("error", failureText(failure, "Copy failed."));
       this.reloadAfterItemFailure(failure);
       return undefined;
     }
@@ -230,18 +224,19 @@ export class MainLayoutState {
       this.hooks.onnotify("success", "Item deleted.");
       await this.loadItemList();
     } catch (failure) {
-      this.hooks.onnotify("error", (failure as CommandError).message || "Failed to delete item.");
-      this.reloadAfterItemFailure(failure);
+      // The dialog stays open and the list as it is.
+      this.hooks.onnotify("error", failureText(failure, "Failed to delete item."));
     } finally {
       this.isDeleting = false;
     }
   }
 
   /**
-   * An item action refused as invalid may mean the item went away under another request; the
-   * list is reloaded so the screen stops offering it.
+   * A copy or reveal refused because the item is gone (another request deleted it) reloads the
+   * list, so the screen stops offering it. Any other refusal ("Field is empty.") leaves the list
+   * alone: a reload of up to 10,000 items would mend nothing.
    */
   private reloadAfterItemFailure(failure: unknown): void {
-    if ((failure as CommandError).code === "Invalid") void this.loadItemList();
+    if (hasCode(failure, "Invalid") && failureText(failure, "") === ITEM_GONE_MESSAGE) void this.loadItemList();
   }
 }

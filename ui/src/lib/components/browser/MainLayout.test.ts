@@ -239,4 +239,65 @@ describe("MainLayout", () => {
     expect(audit).toHaveTextContent("Vault Items");
     expect(screen.queryByRole("button", { name: "Delete item" })).toBeNull();
   });
+
+  // Only a refusal that says the item is gone reloads the list; a delete that fails never does.
+  it.each([
+    ["a copy of an empty field leaves the list", "copy", { code: "Invalid", message: "Field is empty." }, 1],
+    ["a copy the clipboard refused leaves the list", "copy", { code: "Clipboard", message: "Clipboard is busy." }, 1],
+    ["a copy of an item that is gone reloads it", "copy", { code: "Invalid", message: "Item not found." }, 2],
+    ["a reveal of an item that is gone reloads it", "reveal", { code: "Invalid", message: "Item not found." }, 2],
+    ["a reveal refused otherwise leaves it", "reveal", { code: "Invalid", message: "Field is not a secret." }, 1],
+    ["a delete of an item that is gone leaves it", "delete", { code: "Invalid", message: "Item to delete not found." }, 1],
+    ["a delete that failed to write leaves it", "delete", { code: "Io", message: "Disk full." }, 1],
+  ])("%s", async (_name, action, failure, lists) => {
+    const bridge = bridgeWith()
+      .fail("copy_field", failure)
+      .fail("reveal_field", failure)
+      .fail("delete_item", failure);
+    await show(bridge);
+    if (action === "copy") await fireEvent.click(screen.getByRole("button", { name: "Copy Username" }));
+    if (action === "reveal") await fireEvent.click(screen.getByRole("button", { name: "Reveal value" }));
+    if (action === "delete") {
+      await fireEvent.click(screen.getByRole("button", { name: "Delete item" }));
+      await fireEvent.click(screen.getByRole("button", { name: "Delete" }));
+    }
+    await settle();
+    expect(bridge.sent("list_items")).toHaveLength(lists);
+    if (action === "delete") expect(screen.getByRole("dialog", { name: "Delete Item" })).toHaveAttribute("open");
+  });
+
+  // Save pending, then New Item, a card, and "Discard" on the question it raised: the reply
+  // must neither close the new form nor question it.
+  it.each([
+    ["a clean new form stays open", false],
+    ["a new form with changes is not questioned", true],
+  ])("a save that answers after the form was opened anew: %s", async (_name, typeInNewForm) => {
+    const bridge = bridgeWith();
+    await show(bridge);
+    await fireEvent.click(within(screen.getByRole("main")).getByRole("button", { name: /^Edit/ }));
+    const title = () => document.getElementById("form-title") as HTMLInputElement;
+    await fireEvent.input(title(), { target: { value: "Bank renamed" } });
+    await fireEvent.submit(title().form as HTMLFormElement);
+    expect(bridge.pending("save_item")).toHaveLength(1);
+
+    await fireEvent.click(screen.getByTitle("New item (Ctrl+N)"));
+    await fireEvent.click(screen.getByRole("button", { name: /^Password/ }));
+    const question = () => document.querySelector<HTMLDialogElement>('dialog[aria-label="Discard Changes?"]');
+    expect(question()?.open).toBe(true);
+    await fireEvent.click(within(question() as HTMLElement).getByRole("button", { name: "Discard" }));
+    await settle(); // the closed question's own close event lands, as it would long before a reply
+    expect(heading()).toBe("New password");
+    if (typeInNewForm) await fireEvent.input(title(), { target: { value: "Half typed" } });
+
+    const detailLoads = bridge.sent("get_item").length;
+    bridge.pending("save_item")[0].resolve({ ...summaries[0], title: "Bank renamed" });
+    // The reply's whole chain: the save, the list's reload, and what that reload then does.
+    await settle();
+    await settle();
+    expect(bridge.sent("list_items")).toHaveLength(2);
+    expect(bridge.sent("get_item")).toHaveLength(detailLoads);
+    expect(heading()).toBe("New password");
+    expect(title().value).toBe(typeInNewForm ? "Half typed" : "");
+    expect(question()?.open).toBe(false);
+  });
 });

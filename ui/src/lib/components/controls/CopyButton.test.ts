@@ -55,4 +55,14 @@ describe("CopyButton", () => {
     view.unmount();
     expect(vi.getTimerCount()).toBe(0);
   });
+
+  it("starts no countdown when the copy answers after the button went away", async () => {
+    let answer: (seconds: number) => void = () => {};
+    const view = render(CopyButton, { onclick: () => new Promise<number>((resolve) => (answer = resolve)) });
+    await fireEvent.click(button());
+    view.unmount();
+    answer(20);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(vi.getTimerCount()).toBe(0);
+  });
 });
