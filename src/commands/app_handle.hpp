@@ -54,8 +54,4 @@ class AppHandle {
   std::shared_ptr<AppState> state_;
 };
 
-[[nodiscard]] inline std::shared_ptr<AppState> lookup_app_state(const AppHandle& app) {
-  return app.lookup_app_state();
-}
-
 }  // namespace vault::commands

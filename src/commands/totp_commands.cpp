@@ -72,7 +72,7 @@ JsonReply encode_totp_uri_info(const TotpUriInfo& info) {
   writer.member("algorithm", info.algorithm);
   writer.member_uint("digits", info.digits);
   writer.member_uint("period", info.period);
-  writer.member_bool("valid", info.valid);
+  writer.member_bool("valid", true);
   writer.end_object();
   return json_reply(writer);
 }
@@ -122,13 +122,13 @@ core::Result<JsonReply> parse_totp_uri(const core::SecretString& uri) {
     // The parsed secret wipes itself with `config`; it is never sent back.
     return encode_totp_uri_info(TotpUriInfo{std::move(config->issuer), std::move(config->account),
                                             core::totp_algorithm_display_name(config->algorithm), config->digits,
-                                            config->period, true});
+                                            config->period});
   }
   auto decoded = core::base32_decode(text);
   if (!decoded) return invalid("Invalid secret: " + core::totp_error_text(decoded.error()));
   return encode_totp_uri_info(TotpUriInfo{std::nullopt, std::nullopt,
                                           core::totp_algorithm_stored_name(core::TotpAlgorithm::Sha1),
-                                          tools::DEFAULT_DIGITS, tools::DEFAULT_PERIOD_SECONDS, true});
+                                          tools::DEFAULT_DIGITS, tools::DEFAULT_PERIOD_SECONDS});
 }
 
 }  // namespace vault::commands

@@ -48,14 +48,8 @@ void run_ticker(commands::AppHandle& app, std::stop_token stop) {
   }
 }
 
-void ticker_loop(commands::AppHandle& app) {
-  TickerWakes wakes;
-  for (;;) {
-    std::this_thread::sleep_for(WAKE_INTERVAL);
-    ticker_wake(app, wakes);
-  }
+void start_ticker_thread(commands::AppHandle& app) {
+  std::thread([&app] { run_ticker(app, std::stop_token()); }).detach();
 }
-
-void start_ticker_thread(commands::AppHandle& app) { std::thread([&app] { ticker_loop(app); }).detach(); }
 
 }  // namespace vault::shell

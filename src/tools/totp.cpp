@@ -64,12 +64,6 @@ core::TotpResult<std::uint64_t> unix_seconds_of(std::chrono::system_clock::time_
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
 }
 
-core::TotpResult<TotpCode> generate_code_now(const core::TotpConfig& config) {
-  return unix_seconds_of(std::chrono::system_clock::now()).and_then([&](std::uint64_t seconds) {
-    return generate_code(config, seconds);
-  });
-}
-
 core::SecretString encode_totp_code(TotpCode code) {
   core::JsonWriter writer(64);
   writer.start_object();

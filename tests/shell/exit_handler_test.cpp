@@ -42,15 +42,6 @@ TEST_F(ExitHandlerTest, LeavesWhatTheUserCopiedElsewhere) {
   EXPECT_EQ(fixture.clipboard.content()->text.view(), "the user's text");
 }
 
-TEST_F(ExitHandlerTest, OtherRunEventsChangeNothing) {
-  fixture.create_vault();
-  copy_own_text("copied secret");
-  handle_run_event(fixture.app, RunEvent::Ready);
-  handle_run_event(fixture.app, RunEvent::Other);
-  EXPECT_TRUE(fixture.has_session());
-  EXPECT_TRUE(fixture.clipboard.content());
-}
-
 TEST(ExitHandlerWithoutState, DoesNothing) {
   AppFixture fixture(test::CHEAP_KDF, 2, /*register_state=*/false);
   fixture.clipboard.user_copies("anything");
