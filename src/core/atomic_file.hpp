@@ -19,7 +19,8 @@ class FileSystem;
 enum class ReplaceStage {
   CreateTemp,  // no temporary file could be made
   Write,       // writing the bytes failed
-  Sync,        // fsync of the temporary file failed (never retried: the next save starts afresh)
+  Sync,        // fsync or close of the temporary file failed: either may be where a delayed write
+               // error shows (never retried: the next save starts afresh)
   Rename,      // the rename over the target failed
   SyncFolder,  // the folder's fsync failed: the target already holds the new bytes
 };

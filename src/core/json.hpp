@@ -38,7 +38,9 @@ using JsonPoolAllocator = rapidjson::MemoryPoolAllocator<WipingJsonAllocator>;
 using JsonDocument = rapidjson::GenericDocument<rapidjson::UTF8<>, JsonPoolAllocator, WipingJsonAllocator>;
 using JsonValue = JsonDocument::ValueType;
 
-// A reader's failure: the reason in plain English (never the value that was read).
+// A reader's failure: the reason in plain English. It never holds a text value that was read,
+// with one exception: unknown_variant quotes the tag it refuses (a kind or template name, never
+// a stored text).
 template <typename T>
 using JsonResult = tl::expected<T, std::string>;
 

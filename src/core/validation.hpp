@@ -1,5 +1,6 @@
-// validation.hpp — every limit of the vault's contents, checked in one place. Validators only
-// answer: they change nothing. Stateless and thread-safe.
+// validation.hpp — the checks of the vault's contents: each member against its kind's table
+// (item_model.hpp, where the length limits stand), the counts of items and fields, the
+// settings. Validators only answer: they change nothing. Stateless and thread-safe.
 #pragma once
 
 #include <cstddef>
