@@ -26,10 +26,7 @@ namespace {
 std::optional<std::string> shown_file_name(const std::filesystem::path& path) {
   const std::string raw = path.filename().native();
   if (raw.empty()) return std::nullopt;
-  if (core::is_valid_utf8(raw)) return raw;
-  std::string name;
-  for (std::size_t pos = 0; pos < raw.size();) core::append_utf8(name, core::next_scalar(raw, pos));
-  return name;
+  return core::repaired_utf8(raw);
 }
 
 // A replace that left the chosen path as it was (every stage before the folder's flush).
@@ -40,24 +37,8 @@ core::AppError backup_write_error(const core::ReplaceFailure& failure) {
   return core::io_error(failure.os_error);
 }
 
-// The chosen backup file, checked and read without trusting its size or its kind.
-core::Result<crypto::SecretBytes> read_backup_file(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return tl::unexpected(core::io_error(errno));
-  const auto too_large = [] { return core::fail(core::ErrorCode::Corrupt, "Backup file exceeds maximum allowed limit."); };
-  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > MAX_BACKUP_FILE_BYTES) return too_large();
-  // A FIFO or a device has no size to check and might never end: only regular files are read.
-  if (!S_ISREG(info.st_mode)) return core::fail(core::ErrorCode::Io, "Backup file is not a regular file.");
-  auto read = core::read_regular_file_bounded(path, MAX_BACKUP_FILE_BYTES);
-  if (read) return std::move(*read);
-  switch (read.error().failure) {
-    case core::BoundedReadFailure::TooLarge: return too_large();
-    case core::BoundedReadFailure::NotRegular:
-      return core::fail(core::ErrorCode::Io, "Backup file is not a regular file.");
-    case core::BoundedReadFailure::OsError: break;
-  }
-  return tl::unexpected(core::io_error(read.error().os_error));
-}
+constexpr core::BoundedReadTexts BACKUP_FILE_TEXTS{"Backup file exceeds maximum allowed limit.",
+                                                   "Backup file is not a regular file."};
 
 struct VaultSnapshot {
   crypto::SecretBytes bytes;
@@ -176,29 +157,25 @@ core::Result<JsonReply> import_backup(AppState& state, AppHandle& app, const cor
     path = std::exchange(state.backup_path.value, std::nullopt);
   }
   if (!path) return core::fail(core::ErrorCode::Invalid, "No backup file selected.");
-  auto file = read_backup_file(*path);
+  auto file = core::read_file_bounded(*path, MAX_BACKUP_FILE_BYTES, BACKUP_FILE_TEXTS);
   if (!file) return tl::unexpected(std::move(file.error()));
   auto parsed = tools::parse_backup_package(*file);
   if (!parsed) return tl::unexpected(std::move(parsed.error()));
   const crypto::SecretBytes& vault_bytes = parsed->vault_bytes;
-  if (vault_bytes.size() < core::VAULT_HEADER_BYTES) return core::fail(core::ErrorCode::Corrupt, "Backup file is too small.");
-  auto header = core::parse_vault_header(vault_bytes);
-  if (!header) return tl::unexpected(std::move(header.error()));
   // The backup's own costs, with no lock held.
-  auto key = derive_key_blocking(app.pools(), password, header->salt, header->kdf);
-  if (!key) return tl::unexpected(std::move(key.error()));
-  auto opened = core::open_vault(vault_bytes, *key);
+  auto opened = open_with_password(app.pools(), vault_bytes, password, "Backup file is too small.");
   if (!opened) return tl::unexpected(std::move(opened.error()));
-  const std::uint64_t items = opened->payload.items.size();
+  const std::uint64_t items = opened->vault.payload.items.size();
+  const core::VaultHeader& header = opened->vault.header;
 
   // The file is replaced and the new session installed in one hold: a save of the old session
   // can neither fall between the two nor overwrite the restored vault afterwards.
   std::lock_guard lock(state.session.mutex);
   auto written = core::write_vault_atomic(state.data_dir, vault_bytes, state.files);
   if (!written) return tl::unexpected(std::move(written.error()));
-  core::wipe_session_slot(state.session.value);
-  state.session.value.emplace(
-      core::start_session(std::move(opened->payload), std::move(*key), header->salt, header->kdf, state.clock));
+  core::install_session(state.session.value, core::start_session(std::move(opened->vault.payload),
+                                                                 std::move(opened->key), header.salt, header.kdf,
+                                                                 state.clock));
   if (auto flushed = core::replaced_status(std::move(*written)); !flushed) return tl::unexpected(std::move(flushed.error()));
   return encode_import_result(items);
 }

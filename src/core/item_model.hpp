@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/app_error.hpp"
@@ -61,6 +63,9 @@ struct ItemMember {
   void (*put)(Content&, std::optional<SecretString>) = nullptr;
   // copy_field's fallback for a name no member has (a secret's custom fields).
   const SecretString* (*lookup)(const Content&, std::string_view name) = nullptr;
+  // A first guess at the member's size in the stored JSON, so that the writer's buffer rarely
+  // grows (each growth is one more copy of the plaintext to wipe).
+  std::size_t (*json_bytes)(const Content&) = nullptr;
 };
 
 template <typename Content>
@@ -102,6 +107,20 @@ template <typename Content>
   return ItemModel<Content>::MEMBERS;
 }
 
+// Calls `f` with std::type_identity<Content> for the content type that `kind` names: the one
+// place where a kind read from JSON or an input becomes a type.
+template <typename F>
+decltype(auto) visit_kind(ItemKind kind, F&& f) {
+  using First = std::type_identity<std::variant_alternative_t<0, ItemData>>;
+  using R = std::invoke_result_t<F&, First>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) -> R {
+    using Call = R (*)(F&);
+    static constexpr Call CALLS[] = {
+        [](F& g) -> R { return g(std::type_identity<std::variant_alternative_t<I, ItemData>>{}); }...};
+    return CALLS[static_cast<std::size_t>(kind)](f);
+  }(std::make_index_sequence<std::variant_size_v<ItemData>>{});
+}
+
 // The title shown in the list: a login's or secret's title, a contact's name.
 [[nodiscard]] const SecretString& item_title(const ItemData& data);
 
@@ -131,6 +150,16 @@ template <typename Content>
     return out;
   }();
   return rows;
+}
+
+// The members' first guess at the stored JSON size of `content`.
+template <typename Content>
+[[nodiscard]] std::size_t estimated_json_bytes(const Content& content) {
+  std::size_t total = 0;
+  for (const auto& member : members_of<Content>()) {
+    if (member.json_bytes != nullptr) total += member.json_bytes(content);
+  }
+  return total;
 }
 
 enum class ItemForm : std::uint8_t { Stored, DetailView };

@@ -49,4 +49,9 @@ void wipe_session_slot(std::optional<Session>& slot) {
   slot.reset();
 }
 
+void install_session(std::optional<Session>& slot, Session fresh) {
+  wipe_session_slot(slot);
+  slot.emplace(std::move(fresh));
+}
+
 }  // namespace vault::core

@@ -41,5 +41,7 @@ void touch_session(Session& session);
 // Zeroes the key, drops the payload (its strings wipe themselves) and releases the clock; the
 // slot is empty afterwards.
 void wipe_session_slot(std::optional<Session>& slot);
+// Puts `fresh` in the slot; the session it replaces is wiped first.
+void install_session(std::optional<Session>& slot, Session fresh);
 
 }  // namespace vault::core

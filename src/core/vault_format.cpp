@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/item_model.hpp"
 #include "core/validation.hpp"
 #include "crypto/random.hpp"
 
@@ -40,35 +41,15 @@ std::span<const std::uint8_t> text_bytes(std::string_view text) {
 }
 
 // A first guess at the payload's JSON size, so the writer's buffer rarely grows (each
-// growth is one more copy of the plaintext to wipe). Texts that need escaping may exceed it.
+// growth is one more copy of the plaintext to wipe); the members guess their own share.
 constexpr std::size_t JSON_BYTES_PER_ITEM = 192;
-constexpr std::size_t JSON_BYTES_PER_FIELD = 48;
-constexpr std::size_t JSON_BYTES_PER_TOTP = 96;
 constexpr std::size_t JSON_BYTES_FRAME = 128;
-
-std::size_t text_size(const SecretString& text) { return text.size() + text.size() / 16; }
-std::size_t text_size(const std::optional<SecretString>& text) { return text ? text_size(*text) : 0; }
 
 std::size_t estimate_json_bytes(const Payload& payload) {
   std::size_t total = JSON_BYTES_FRAME;
   for (const Item& item : payload.items) {
-    total += JSON_BYTES_PER_ITEM;
-    if (const auto* login = std::get_if<Password>(&item.data)) {
-      total += text_size(login->title) + text_size(login->username) + text_size(login->password) +
-               text_size(login->url) + text_size(login->notes);
-      if (login->totp) {
-        total += JSON_BYTES_PER_TOTP + text_size(login->totp->secret) + text_size(login->totp->issuer) +
-                 text_size(login->totp->account);
-      }
-    } else if (const auto* contact = std::get_if<Contact>(&item.data)) {
-      total += text_size(contact->name) + text_size(contact->email) + text_size(contact->phone) +
-               text_size(contact->company) + text_size(contact->notes);
-    } else if (const auto* secret = std::get_if<Secret>(&item.data)) {
-      total += text_size(secret->title) + text_size(secret->notes);
-      for (const Field& field : secret->fields) {
-        total += JSON_BYTES_PER_FIELD + text_size(field.key) + text_size(field.label) + text_size(field.value);
-      }
-    }
+    total += JSON_BYTES_PER_ITEM +
+             std::visit([](const auto& content) { return estimated_json_bytes(content); }, item.data);
   }
   return total;
 }

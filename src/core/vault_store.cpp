@@ -26,6 +26,8 @@ struct BoundedRead {
   int os_error = 0;
 };
 
+constexpr BoundedReadTexts VAULT_FILE_TEXTS{"Vault file exceeds 32 MiB limit.", "Vault file is not a regular file."};
+
 // Reads a regular file whole, at most `limit` bytes: a file that turns out longer (it grew,
 // or its size was misreported) is refused rather than read on. The descriptor is opened
 // non-blocking so that a FIFO put in the file's place cannot hang the caller.
@@ -114,20 +116,24 @@ bool starts_with_magic(std::span<const std::uint8_t> bytes) {
 
 std::filesystem::path vault_file_path(const std::filesystem::path& dir) { return dir / VAULT_FILE_NAME; }
 
-tl::expected<crypto::SecretBytes, BoundedReadError> read_regular_file_bounded(const std::filesystem::path& path,
-                                                                             std::size_t limit) {
+Result<crypto::SecretBytes> read_file_bounded(const std::filesystem::path& path, std::size_t limit,
+                                              const BoundedReadTexts& texts) {
+  // The size is checked before the kind: a FIFO or a device has no size and might never end.
   struct stat info {};
-  const std::size_t expected = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-                                   ? static_cast<std::size_t>(std::min<std::uint64_t>(info.st_size, limit))
-                                   : 0;
-  BoundedRead read;
-  if (!read_regular_file(path, expected, limit, read)) {
-    BoundedReadFailure failure = BoundedReadFailure::OsError;
-    if (read.failure == ReadFailure::NotRegular) failure = BoundedReadFailure::NotRegular;
-    if (read.failure == ReadFailure::TooLarge) failure = BoundedReadFailure::TooLarge;
-    return tl::unexpected(BoundedReadError{failure, read.os_error});
+  if (::stat(path.c_str(), &info) != 0) return tl::unexpected(io_error(errno));
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
+    return fail(ErrorCode::Corrupt, std::string(texts.too_large));
   }
-  return std::move(read.bytes);
+  if (!S_ISREG(info.st_mode)) return fail(ErrorCode::Io, std::string(texts.not_regular));
+
+  BoundedRead read;
+  if (read_regular_file(path, static_cast<std::size_t>(info.st_size), limit, read)) return std::move(read.bytes);
+  switch (read.failure) {
+    case ReadFailure::NotRegular: return fail(ErrorCode::Io, std::string(texts.not_regular));
+    case ReadFailure::TooLarge: return fail(ErrorCode::Corrupt, std::string(texts.too_large));
+    case ReadFailure::OsError: break;
+  }
+  return tl::unexpected(io_error(read.os_error));
 }
 
 bool vault_exists(const std::filesystem::path& dir) {
@@ -137,23 +143,7 @@ bool vault_exists(const std::filesystem::path& dir) {
 
 Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir) {
   if (!vault_exists(dir)) return fail(ErrorCode::NoVault, "No vault found.");
-  const std::filesystem::path path = vault_file_path(dir);
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return tl::unexpected(io_error(errno));
-  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > MAX_VAULT_FILE_BYTES) {
-    return fail(ErrorCode::Corrupt, "Vault file exceeds 32 MiB limit.");
-  }
-  if (!S_ISREG(info.st_mode)) return fail(ErrorCode::Io, "Vault file is not a regular file.");
-
-  BoundedRead read;
-  if (!read_regular_file(path, static_cast<std::size_t>(info.st_size), MAX_VAULT_FILE_BYTES, read)) {
-    switch (read.failure) {
-      case ReadFailure::NotRegular: return fail(ErrorCode::Io, "Vault file is not a regular file.");
-      case ReadFailure::TooLarge: return fail(ErrorCode::Corrupt, "Vault file exceeds 32 MiB limit.");
-      case ReadFailure::OsError: return tl::unexpected(io_error(read.os_error));
-    }
-  }
-  return std::move(read.bytes);
+  return read_file_bounded(vault_file_path(dir), MAX_VAULT_FILE_BYTES, VAULT_FILE_TEXTS);
 }
 
 Status replaced_status(Replaced replaced) {

@@ -1,7 +1,6 @@
 #include "tools/backup.hpp"
 
 #include <cstring>
-#include <limits>
 
 #include "core/json_members.hpp"
 
@@ -28,43 +27,13 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) no
   return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
 }
 
-template <std::string BackupManifest::*Slot>
-core::JsonResult<void> read_text(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto text = core::json_text(value, key);
-  if (!text) return tl::unexpected(text.error());
-  manifest.*Slot = std::move(*text);
-  return {};
-}
-
-core::JsonResult<void> read_version(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto version = core::json_uint(value, key, std::numeric_limits<std::uint32_t>::max());
-  if (!version) return tl::unexpected(version.error());
-  manifest.backup_version = static_cast<std::uint32_t>(*version);
-  return {};
-}
-
-core::JsonResult<void> read_created(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto created = core::json_int(value, key, std::numeric_limits<std::int64_t>::min(),
-                                std::numeric_limits<std::int64_t>::max());
-  if (!created) return tl::unexpected(created.error());
-  manifest.created_at = *created;
-  return {};
-}
-
-core::JsonResult<void> read_count(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto count = core::json_uint(value, key, std::numeric_limits<std::uint64_t>::max());
-  if (!count) return tl::unexpected(count.error());
-  manifest.item_count = *count;
-  return {};
-}
-
-// Every member is required; they are looked up in this order.
+// Every member is required; the first missing one in this order is reported.
 constexpr core::JsonMember<BackupManifest> MANIFEST_MEMBERS[] = {
-    {"app", true, &read_text<&BackupManifest::app>},
-    {"backup_version", true, &read_version},
-    {"app_compat_min", true, &read_text<&BackupManifest::app_compat_min>},
-    {"created_at", true, &read_created},
-    {"item_count", true, &read_count},
+    {"app", true, &core::read_slot<&BackupManifest::app>},
+    {"backup_version", true, &core::read_slot<&BackupManifest::backup_version>},
+    {"app_compat_min", true, &core::read_slot<&BackupManifest::app_compat_min>},
+    {"created_at", true, &core::read_slot<&BackupManifest::created_at>},
+    {"item_count", true, &core::read_slot<&BackupManifest::item_count>},
 };
 }  // namespace
 
@@ -137,7 +106,7 @@ core::JsonResult<BackupManifest> backup_manifest_from_json(std::string_view text
   auto document = core::parse_json(text);
   if (!document) return tl::unexpected(document.error());
   BackupManifest manifest;
-  auto read = core::read_members<BackupManifest>(*document, MANIFEST_MEMBERS, manifest, core::ReadOrder::TableOrder);
+  auto read = core::read_members<BackupManifest>(*document, MANIFEST_MEMBERS, manifest);
   if (!read) return tl::unexpected(read.error());
   return manifest;
 }
