@@ -25,10 +25,12 @@ core::Result<UnlockedSession> require_unlocked(AppState& state, AppHandle& app,
                                                std::unique_lock<std::mutex> session_lock) {
   assert(session_lock.owns_lock() && session_lock.mutex() == &state.session.mutex);
   auto& slot = state.session.value;
-  if (!slot) return core::fail(core::ErrorCode::Locked, "Vault is locked.");
+  if (!slot) return vault_is_locked();
   if (core::is_session_valid(*slot)) return UnlockedSession(std::move(session_lock), *slot);
   expire_session_now(state, app, std::move(session_lock), OwnClipboardCopy::Keep);
-  return core::fail(core::ErrorCode::Locked, "Vault is locked.");
+  return vault_is_locked();
 }
+
+tl::unexpected<core::AppError> vault_is_locked() { return core::fail(core::ErrorCode::Locked, "Vault is locked."); }
 
 }  // namespace vault::commands

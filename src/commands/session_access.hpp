@@ -46,4 +46,7 @@ void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::m
 [[nodiscard]] core::Result<UnlockedSession> require_unlocked(AppState& state, AppHandle& app,
                                                              std::unique_lock<std::mutex> session_lock);
 
+// Locked "Vault is locked.": every command's answer when there is no open session.
+[[nodiscard]] tl::unexpected<core::AppError> vault_is_locked();
+
 }  // namespace vault::commands

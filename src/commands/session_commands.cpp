@@ -13,8 +13,6 @@ namespace vault::commands {
 
 namespace {
 
-tl::unexpected<core::AppError> vault_is_locked() { return core::fail(core::ErrorCode::Locked, "Vault is locked."); }
-
 core::Payload new_payload() {
   core::Payload payload;
   payload.v = core::PAYLOAD_VERSION;
@@ -41,7 +39,7 @@ VaultStatus vault_status(AppState& state) {
 
 core::Status create_vault(AppState& state, AppHandle& app, const core::SecretString& password) {
   if (core::char_count(password.view()) < MIN_MASTER_PASSWORD_CHARS) {
-    return core::fail(core::ErrorCode::Invalid, "Master password must be at least 12 characters.");
+    return core::fail(core::ErrorCode::Invalid, core::short_master_password_message("Master password"));
   }
   if (core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::VaultExists, "A vault already exists.");
   const core::Salt salt = new_salt();
@@ -93,7 +91,7 @@ void lock(AppState& state, AppHandle& app) {
 core::Status change_password(AppState& state, AppHandle& app, const core::SecretString& current,
                              const core::SecretString& next) {
   if (core::char_count(next.view()) < MIN_MASTER_PASSWORD_CHARS) {
-    return core::fail(core::ErrorCode::Invalid, "New master password must be at least 12 characters.");
+    return core::fail(core::ErrorCode::Invalid, core::short_master_password_message("New master password"));
   }
   core::VaultKey snapshot_key;
   core::Salt snapshot_salt{};

@@ -1,8 +1,8 @@
 // item.hpp — the vault's records: an Item with its content (a login, a contact or a templated
 // secret with custom fields) and the names of their kinds. Every text is a SecretString, so a
 // record wipes itself whenever it is released. Plain values; not thread-safe.
-// The stored JSON form is item_json.hpp's; each member's length limit stands in its kind's
-// table (item_model.cpp), the counts of items and fields in validation.hpp.
+// The stored JSON form is item_json.hpp's; the limits are limits.hpp's, checked against each
+// kind's member table (item_model.hpp) by validation.hpp.
 #pragma once
 
 #include <cstdint>

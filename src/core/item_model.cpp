@@ -5,25 +5,13 @@
 #include <variant>
 
 #include "core/item_json.hpp"
+#include "core/limits.hpp"
 #include "core/totp_secret.hpp"
 #include "core/validation.hpp"
 
 namespace vault::core {
 
 namespace {
-
-// ---- Limits ----------------------------------------------------------------------------------
-
-constexpr std::size_t TITLE_MAX_CHARS = 200;
-constexpr std::size_t USERNAME_MAX_CHARS = 200;
-constexpr std::size_t PASSWORD_MAX_CHARS = 10000;
-constexpr std::size_t URL_MAX_CHARS = 2048;
-constexpr std::size_t NOTES_MAX_CHARS = 20000;
-constexpr std::size_t CONTACT_TEXT_MAX_CHARS = 200;
-constexpr std::size_t FIELD_KEY_MAX_CHARS = 64;
-constexpr std::size_t FIELD_LABEL_MAX_CHARS = 100;
-constexpr std::size_t FIELD_VALUE_MAX_CHARS = 10000;
-constexpr std::size_t LONG_FIELD_VALUE_MAX_CHARS = 50000;
 
 // ---- Text members, from a pointer to the record's member -------------------------------------
 
@@ -219,7 +207,7 @@ JsonResult<void> read_input_fields(const JsonValue& value, std::string_view key,
 
 Status check_fields(const Secret& secret) {
   if (secret.fields.size() > MAX_SECRET_FIELDS) {
-    return fail(ErrorCode::Invalid, "A secret can have at most 30 fields.");
+    return fail(ErrorCode::Invalid, too_many_fields_message());
   }
   for (const Field& field : secret.fields) {
     if (auto valid = validate_members(field); !valid) return valid;

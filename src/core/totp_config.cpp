@@ -9,9 +9,6 @@ namespace vault::core {
 namespace {
 constexpr std::array<std::string_view, 3> STORED_NAMES = {"SHA1", "SHA256", "SHA512"};
 constexpr std::array<std::string_view, 3> DISPLAY_NAMES = {"Sha1", "Sha256", "Sha512"};
-
-constexpr std::uint8_t DEFAULT_DIGITS = 6;
-constexpr std::uint32_t DEFAULT_PERIOD_S = 30;
 }  // namespace
 
 std::string_view totp_algorithm_stored_name(TotpAlgorithm algorithm) noexcept {
@@ -72,8 +69,8 @@ constexpr JsonMember<TotpConfig> TOTP_MEMBERS[] = {
 JsonResult<TotpConfig> totp_config_from_json(const JsonValue& value) {
   TotpConfig config;
   config.algorithm = TotpAlgorithm::Sha1;
-  config.digits = DEFAULT_DIGITS;
-  config.period = DEFAULT_PERIOD_S;
+  config.digits = DEFAULT_TOTP_DIGITS;
+  config.period = DEFAULT_TOTP_PERIOD_SECONDS;
   auto read = read_members<TotpConfig>(value, TOTP_MEMBERS, config);
   if (!read) return json_fail(std::move(read.error()));
   return config;

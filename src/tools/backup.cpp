@@ -7,7 +7,6 @@
 namespace vault::tools {
 
 namespace {
-constexpr std::string_view VAULT_FILE_MAGIC = "ZIZA";
 constexpr std::string_view PRODUCT_NAME = "Tarvokseal Portable Vault";
 constexpr std::string_view APP_COMPAT_MIN = "1.0.0";
 constexpr std::string_view LEGACY_APP = "Legacy Vault";
@@ -23,8 +22,12 @@ std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t offse
   return value;
 }
 
-bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) noexcept {
+bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic) noexcept {
   return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+}
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) noexcept {
+  return starts_with(bytes, std::span(reinterpret_cast<const std::uint8_t*>(magic.data()), magic.size()));
 }
 
 // Every member is required; the first missing one in this order is reported.
@@ -95,7 +98,7 @@ core::Result<ParsedBackup> parse_backup_package(std::span<const std::uint8_t> fi
     return ParsedBackup{std::move(*manifest), crypto::SecretBytes(vault_part.begin(), vault_part.end())};
   }
 
-  if (starts_with(file, VAULT_FILE_MAGIC)) {
+  if (starts_with(file, core::VAULT_MAGIC)) {
     return ParsedBackup{BackupManifest{std::string(LEGACY_APP), 0, std::string(APP_COMPAT_MIN), 0, 0},
                         crypto::SecretBytes(file.begin(), file.end())};
   }

@@ -19,8 +19,10 @@ crypto::DigestAlgorithm digest_of(core::TotpAlgorithm algorithm) noexcept {
 }  // namespace
 
 core::TotpResult<TotpCode> generate_code(const core::TotpConfig& config, std::uint64_t unix_seconds) {
-  const std::uint32_t period = config.period == 0 ? DEFAULT_PERIOD_SECONDS : config.period;
-  const std::uint8_t digits = (config.digits >= 6 && config.digits <= 8) ? config.digits : DEFAULT_DIGITS;
+  const std::uint32_t period = config.period == 0 ? core::DEFAULT_TOTP_PERIOD_SECONDS : config.period;
+  const std::uint8_t digits = (config.digits >= core::MIN_TOTP_DIGITS && config.digits <= core::MAX_TOTP_DIGITS)
+                                  ? config.digits
+                                  : core::DEFAULT_TOTP_DIGITS;
   const std::uint64_t counter = unix_seconds / period;
   const auto remainder = static_cast<std::uint32_t>(unix_seconds % period);
 

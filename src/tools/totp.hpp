@@ -12,8 +12,6 @@
 
 namespace vault::tools {
 
-inline constexpr std::uint32_t DEFAULT_PERIOD_SECONDS = 30;
-inline constexpr std::uint8_t DEFAULT_DIGITS = 6;
 
 struct TotpCode {
   core::SecretString code;  // exactly as many decimal digits as the effective digit count
