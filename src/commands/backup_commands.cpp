@@ -99,7 +99,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   {
     auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
-    auto bytes = core::read_vault_file(state.data_dir);
+    auto bytes = core::read_vault_file(state.data_dir, state.files);
     if (!bytes) return tl::unexpected(std::move(bytes.error()));
     snapshot.bytes = std::move(*bytes);
     snapshot.item_count = (*session)->payload.items.size();
@@ -111,7 +111,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   // that another write is still using.
   std::unique_lock hold(state.session.mutex);
   // A crash during an earlier export there left a whole old vault behind under such a name.
-  (void)core::remove_leftover_temp_files(path.parent_path());
+  (void)core::remove_leftover_temp_files(state.files, path.parent_path());
   // The same durable replace as the vault file: a temporary file beside the target, synced,
   // renamed over it; a failure before the rename leaves no temporary file.
   core::Replaced backup;
@@ -157,7 +157,7 @@ core::Result<JsonReply> import_backup(AppState& state, AppHandle& app, const cor
     path = std::exchange(state.backup_path.value, std::nullopt);
   }
   if (!path) return core::fail(core::ErrorCode::Invalid, "No backup file selected.");
-  auto file = core::read_file_bounded(*path, MAX_BACKUP_FILE_BYTES, BACKUP_FILE_TEXTS);
+  auto file = core::read_file_bounded(*path, MAX_BACKUP_FILE_BYTES, BACKUP_FILE_TEXTS, state.files);
   if (!file) return tl::unexpected(std::move(file.error()));
   auto parsed = tools::parse_backup_package(*file);
   if (!parsed) return tl::unexpected(std::move(parsed.error()));

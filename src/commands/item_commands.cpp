@@ -17,7 +17,7 @@
 #include "core/json.hpp"
 #include "core/templates.hpp"
 #include "core/unicode.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::commands {
 
@@ -183,7 +183,7 @@ core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::
   if (value->empty()) return invalid("Field is empty.");
   const std::uint8_t seconds = item->session->payload.settings.clipboard_clear_s;
   // session -> clipboard: copy_with_auto_clear takes the clipboard lock inside this one.
-  auto copied = tools::copy_with_auto_clear(state.clipboard, app.clipboard_access(state), *value, seconds);
+  auto copied = commands::copy_with_auto_clear(state.clipboard, app.clipboard_access(state), *value, seconds);
   if (!copied) return tl::unexpected(std::move(copied.error()));
   return encode_copy_receipt(seconds);
 }

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::commands {
 
@@ -13,7 +13,7 @@ void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::m
   // Once the slot is empty no command can copy from this session, so the clipboard and the
   // event need no session lock; the page's handler may call straight back in.
   session_lock.unlock();
-  if (clipboard == OwnClipboardCopy::Clear) tools::clear_clipboard_now(state.clipboard, app.clipboard());
+  if (clipboard == OwnClipboardCopy::Clear) commands::clear_clipboard_now(state.clipboard, app.clipboard());
   app.emit_event(core::LOCKED_EVENT, "null");
 }
 
@@ -29,6 +29,13 @@ core::Result<UnlockedSession> require_unlocked(AppState& state, AppHandle& app,
   if (core::is_session_valid(*slot)) return UnlockedSession(std::move(session_lock), *slot);
   expire_session_now(state, app, std::move(session_lock), OwnClipboardCopy::Keep);
   return vault_is_locked();
+}
+
+void lock_if_idle(AppState& state, AppHandle& app) {
+  std::unique_lock session_lock(state.session.mutex);
+  const auto& slot = state.session.value;
+  if (!slot || core::is_session_valid(*slot)) return;
+  expire_session_now(state, app, std::move(session_lock), OwnClipboardCopy::Clear);
 }
 
 tl::unexpected<core::AppError> vault_is_locked() { return core::fail(core::ErrorCode::Locked, "Vault is locked."); }

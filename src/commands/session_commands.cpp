@@ -61,7 +61,7 @@ core::Status create_vault(AppState& state, AppHandle& app, const core::SecretStr
 
 core::Status unlock(AppState& state, AppHandle& app, const core::SecretString& password) {
   if (!core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::NoVault, "No vault found.");
-  auto bytes = core::read_vault_file(state.data_dir);
+  auto bytes = core::read_vault_file(state.data_dir, state.files);
   if (!bytes) return tl::unexpected(std::move(bytes.error()));
   auto opened = open_with_password(app.pools(), *bytes, password, "Invalid vault file size.");
   if (!opened) return tl::unexpected(std::move(opened.error()));
@@ -70,7 +70,7 @@ core::Status unlock(AppState& state, AppHandle& app, const core::SecretString& p
   std::lock_guard lock(state.session.mutex);
   // The file may have been saved or re-keyed while the key was derived; the new session must
   // hold what is on disk now, or its next save would put back an older vault.
-  auto current = core::read_vault_file(state.data_dir);
+  auto current = core::read_vault_file(state.data_dir, state.files);
   if (!current) return tl::unexpected(std::move(current.error()));
   core::Payload payload = std::move(opened->vault.payload);
   if (*current != *bytes) {

@@ -39,6 +39,8 @@ struct ReplaceFailure {
 // copy of its target, so none may outlive the run that left it. Failures are skipped; the
 // number removed.
 std::size_t remove_leftover_temp_files(const std::filesystem::path& folder);
+// The same through `files` (a fault-injecting one in tests).
+std::size_t remove_leftover_temp_files(FileSystem& files, const std::filesystem::path& folder);
 
 // Before SyncFolder, every failure removes the temporary file and leaves the target as it was.
 [[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,

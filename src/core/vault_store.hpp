@@ -27,7 +27,8 @@ inline constexpr std::string_view VAULT_FILE_NAME = "vault.bin";
 
 // The file's bytes as they are, unchecked. Refuses anything but a regular file and never
 // reads more than the limit plus one byte, so a FIFO, a device or a growing file is safe.
-[[nodiscard]] Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir);
+[[nodiscard]] Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir,
+                                                          FileSystem& files = real_file_system());
 
 // What a bounded read says when the file is too large (Corrupt) or not a regular file (Io).
 struct BoundedReadTexts {
@@ -39,7 +40,8 @@ struct BoundedReadTexts {
 // `limit` plus one byte (a backup file the user picked, for one). An OS failure is Io with
 // its errno's text.
 [[nodiscard]] Result<crypto::SecretBytes> read_file_bounded(const std::filesystem::path& path, std::size_t limit,
-                                                            const BoundedReadTexts& texts);
+                                                            const BoundedReadTexts& texts,
+                                                            FileSystem& files = real_file_system());
 
 // What is left to report once vault.bin holds the new bytes: nothing, or the failed flush of
 // its folder (Io: the change was written but may not survive a power cut). The caller takes

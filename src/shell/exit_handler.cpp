@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/session.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::shell {
 
@@ -11,7 +11,7 @@ void handle_run_event(commands::AppHandle& app, RunEvent event) {
   if (event != RunEvent::ExitRequested && event != RunEvent::Exit) return;
   std::shared_ptr<commands::AppState> state = app.lookup_app_state();
   if (!state) return;
-  tools::clear_clipboard_now(state->clipboard, app.clipboard());
+  commands::clear_clipboard_now(state->clipboard, app.clipboard());
   std::lock_guard lock(state->session.mutex);
   core::wipe_session_slot(state->session.value);
 }

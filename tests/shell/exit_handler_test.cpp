@@ -14,7 +14,7 @@ using test::Reply;
 class ExitHandlerTest : public ::testing::Test {
  protected:
   void copy_own_text(std::string_view text) {
-    ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+    ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
                                             text, 20));
   }
   AppFixture fixture;

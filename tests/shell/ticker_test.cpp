@@ -21,7 +21,7 @@ class TickerTest : public ::testing::Test {
     for (int i = 0; i < times; ++i) ticker_wake(fixture.app, wakes);
   }
   void copy_own_text(std::string_view text, std::uint64_t seconds) {
-    ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+    ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
                                             text, seconds));
   }
 
@@ -169,7 +169,7 @@ TEST(TickerThread, RunsAlongsideCommandsWithoutDeadlock) {
   std::thread clock_mover([&] {
     while (!done) {
       fixture.clock->advance(1s);
-      (void)tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state), "x", 1);
+      (void)commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state), "x", 1);
       std::this_thread::yield();
     }
   });

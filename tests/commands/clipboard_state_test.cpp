@@ -1,4 +1,4 @@
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 #include <chrono>
 #include <string>
@@ -9,7 +9,7 @@
 #include "support/manual_clock.hpp"
 #include "support/release_tracker.hpp"
 
-namespace vault::tools {
+namespace vault::commands {
 namespace {
 
 using namespace std::chrono_literals;
@@ -229,4 +229,4 @@ TEST_F(ClipboardStateTest, HugeDelayDoesNotOverflowTheClearTime) {
 }
 
 }  // namespace
-}  // namespace vault::tools
+}  // namespace vault::commands
