@@ -51,30 +51,13 @@ platform::FileFilter backup_file_filter() {
   return platform::FileFilter{std::string(BACKUP_FILTER_NAME), {"tarvok-backup", "bin"}};
 }
 
-JsonReply encode_export_result(bool saved) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member_bool("saved", saved);
-  writer.end_object();
-  return json_reply(writer);
-}
+JsonReply encode_export_result(bool saved) { return json_object_reply("saved", saved); }
 
 JsonReply encode_backup_choice(const std::optional<std::string>& file_name) {
-  if (!file_name) return json_null_reply();
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member("fileName", *file_name);
-  writer.end_object();
-  return json_reply(writer);
+  return file_name ? json_object_reply("fileName", std::string_view(*file_name)) : json_null_reply();
 }
 
-JsonReply encode_import_result(std::uint64_t items) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member_uint("items", items);
-  writer.end_object();
-  return json_reply(writer);
-}
+JsonReply encode_import_result(std::uint64_t items) { return json_object_reply("items", items); }
 
 core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   {

@@ -121,13 +121,7 @@ bool compare_titles(std::string_view a, std::string_view b) {
   return title_key(a).view() < title_key(b).view();
 }
 
-JsonReply encode_copy_receipt(std::uint8_t seconds) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member_uint("clearsInSeconds", seconds);
-  writer.end_object();
-  return json_reply(writer);
-}
+JsonReply encode_copy_receipt(std::uint8_t seconds) { return json_object_reply("clearsInSeconds", seconds); }
 
 core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
   auto session = require_unlocked(state, app);

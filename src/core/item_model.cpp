@@ -56,6 +56,13 @@ void put_text(RecordOf<Slot>& record, std::optional<SecretString> text) {
   }
 }
 
+template <auto Slot, std::span<const std::string_view> (*Names)()>
+void write_named(const RecordOf<Slot>& record, std::string_view name, JsonWriter& writer) {
+  const auto names = Names();
+  const auto index = static_cast<std::size_t>(record.*Slot);
+  writer.member(name, index < names.size() ? names[index] : std::string_view());
+}
+
 template <auto Slot>
 constexpr Presence presence_of() {
   return is_optional_slot<Slot> ? Presence::Optional : Presence::Required;
@@ -89,6 +96,18 @@ struct Rows {
     m.take_input = &take_text<InputSlot>;
     m.put = &put_text<StoredSlot>;
     m.json_bytes = &text_json_bytes_at<StoredSlot>;
+    return m;
+  }
+
+  // An enumeration written by its name (a secret's template, a field's kind); required.
+  template <auto StoredSlot, auto InputSlot, std::span<const std::string_view> (*Names)()>
+  static constexpr Member named(std::string_view name) {
+    Member m;
+    m.name = name;
+    m.stored = m.input = Presence::Required;
+    m.write = m.write_view = &write_named<StoredSlot, Names>;
+    m.read = &read_named_slot<StoredSlot, Names>;
+    m.read_input = &read_named_slot<InputSlot, Names>;
     return m;
   }
 
@@ -156,10 +175,6 @@ Status check_totp(const Password& login) {
 }
 
 // ---- A secret's template and custom fields --------------------------------------------------------
-
-void write_template(const Secret& secret, std::string_view name, JsonWriter& writer) {
-  writer.member(name, template_kind_id(secret.template_kind));
-}
 
 void write_fields(const Secret& secret, std::string_view name, JsonWriter& writer) {
   writer.key(name);
@@ -229,11 +244,6 @@ const SecretString* field_value_by_key(const Secret& secret, std::string_view ke
   return field != nullptr ? &field->value : nullptr;
 }
 
-void write_field_kind(const Field& field, std::string_view name, JsonWriter& writer) {
-  writer.key(name);
-  field_kind_to_json(field.kind, writer);
-}
-
 // A value of a withheld kind is never shown; whether there is one always is.
 void view_field_value(const Field& field, std::string_view name, JsonWriter& writer) {
   if (!is_secret_field_kind(field.kind)) writer.member(name, field.value);
@@ -299,16 +309,6 @@ constexpr ItemMember<Contact, ContactInput> CONTACT_MEMBERS[] = {
                                                              View::Shown, Copy::Yes),
 };
 
-constexpr ItemMember<Secret, SecretInput> template_member() {
-  ItemMember<Secret, SecretInput> m;
-  m.name = "template";
-  m.stored = m.input = Presence::Required;
-  m.write = m.write_view = &write_template;
-  m.read = &read_named_slot<&Secret::template_kind, &template_kind_ids>;
-  m.read_input = &read_named_slot<&SecretInput::template_kind, &template_kind_ids>;
-  return m;
-}
-
 constexpr ItemMember<Secret, SecretInput> fields_member() {
   ItemMember<Secret, SecretInput> m;
   m.name = "fields";
@@ -326,21 +326,11 @@ constexpr ItemMember<Secret, SecretInput> fields_member() {
 constexpr ItemMember<Secret, SecretInput> SECRET_MEMBERS[] = {
     SecretRows::input_only("id", &read_slot<&SecretInput::id>),
     SecretRows::title<&Secret::title, &SecretInput::title>("title", "Title", Copy::No),
-    template_member(),
+    SecretRows::named<&Secret::template_kind, &SecretInput::template_kind, &template_kind_ids>("template"),
     fields_member(),
     SecretRows::text<&Secret::notes, &SecretInput::notes>("notes", "Notes", NOTES_MAX_CHARS, TextRule::Any,
                                                           View::Shown, Copy::Yes),
 };
-
-constexpr ItemMember<Field, FieldInput> field_kind_member() {
-  ItemMember<Field, FieldInput> m;
-  m.name = "kind";
-  m.stored = m.input = Presence::Required;
-  m.write = m.write_view = &write_field_kind;
-  m.read = &read_named_slot<&Field::kind, &field_kind_names>;
-  m.read_input = &read_named_slot<&FieldInput::kind, &field_kind_names>;
-  return m;
-}
 
 constexpr ItemMember<Field, FieldInput> field_value_member() {
   ItemMember<Field, FieldInput> m;
@@ -369,17 +359,21 @@ constexpr ItemMember<Field, FieldInput> FIELD_MEMBERS[] = {
                                                    View::Shown, Copy::No),
     FieldRows::text<&Field::label, &FieldInput::label>("label", "Field label", FIELD_LABEL_MAX_CHARS,
                                                        TextRule::NotBlank, View::Shown, Copy::No),
-    field_kind_member(),
+    FieldRows::named<&Field::kind, &FieldInput::kind, &field_kind_names>("kind"),
     field_value_member(),
     has_value_member(),
 };
 
 }  // namespace
 
-const std::span<const ItemMember<Password, PasswordInput>> ItemModel<Password>::MEMBERS{PASSWORD_MEMBERS};
-const std::span<const ItemMember<Contact, ContactInput>> ItemModel<Contact>::MEMBERS{CONTACT_MEMBERS};
-const std::span<const ItemMember<Secret, SecretInput>> ItemModel<Secret>::MEMBERS{SECRET_MEMBERS};
-const std::span<const ItemMember<Field, FieldInput>> ItemModel<Field>::MEMBERS{FIELD_MEMBERS};
+template <>
+const std::span<const ItemMember<Password, PasswordInput>> ModelOf<Password, PasswordInput>::MEMBERS{PASSWORD_MEMBERS};
+template <>
+const std::span<const ItemMember<Contact, ContactInput>> ModelOf<Contact, ContactInput>::MEMBERS{CONTACT_MEMBERS};
+template <>
+const std::span<const ItemMember<Secret, SecretInput>> ModelOf<Secret, SecretInput>::MEMBERS{SECRET_MEMBERS};
+template <>
+const std::span<const ItemMember<Field, FieldInput>> ModelOf<Field, FieldInput>::MEMBERS{FIELD_MEMBERS};
 
 const SecretString& item_title(const ItemData& data) {
   return std::visit(

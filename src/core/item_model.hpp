@@ -71,33 +71,27 @@ struct ItemMember {
 template <typename Content>
 struct ItemModel;
 
-template <>
-struct ItemModel<Password> {
-  using Input = PasswordInput;
-  static constexpr ItemKind KIND = ItemKind::Password;
-  static const std::span<const ItemMember<Password, PasswordInput>> MEMBERS;
+// A record, the input that carries it, and its table (defined in item_model.cpp).
+template <typename Content, typename InputRecord>
+struct ModelOf {
+  using Input = InputRecord;
+  static const std::span<const ItemMember<Content, InputRecord>> MEMBERS;
 };
 
 template <>
-struct ItemModel<Contact> {
-  using Input = ContactInput;
-  static constexpr ItemKind KIND = ItemKind::Contact;
-  static const std::span<const ItemMember<Contact, ContactInput>> MEMBERS;
-};
-
+struct ItemModel<Password> : ModelOf<Password, PasswordInput> {};
 template <>
-struct ItemModel<Secret> {
-  using Input = SecretInput;
-  static constexpr ItemKind KIND = ItemKind::Secret;
-  static const std::span<const ItemMember<Secret, SecretInput>> MEMBERS;
-};
-
+struct ItemModel<Contact> : ModelOf<Contact, ContactInput> {};
+template <>
+struct ItemModel<Secret> : ModelOf<Secret, SecretInput> {};
 // A secret's custom fields have a table of their own.
 template <>
-struct ItemModel<Field> {
-  using Input = FieldInput;
-  static const std::span<const ItemMember<Field, FieldInput>> MEMBERS;
-};
+struct ItemModel<Field> : ModelOf<Field, FieldInput> {};
+
+template <> const std::span<const ItemMember<Password, PasswordInput>> ModelOf<Password, PasswordInput>::MEMBERS;
+template <> const std::span<const ItemMember<Contact, ContactInput>> ModelOf<Contact, ContactInput>::MEMBERS;
+template <> const std::span<const ItemMember<Secret, SecretInput>> ModelOf<Secret, SecretInput>::MEMBERS;
+template <> const std::span<const ItemMember<Field, FieldInput>> ModelOf<Field, FieldInput>::MEMBERS;
 
 template <typename Content>
 using MembersOf = std::span<const ItemMember<Content, typename ItemModel<Content>::Input>>;

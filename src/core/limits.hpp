@@ -13,30 +13,23 @@
 
 namespace vault::core {
 
-// Lengths in Unicode scalar values.
-inline constexpr std::size_t TITLE_MAX_CHARS = 200;
-inline constexpr std::size_t USERNAME_MAX_CHARS = 200;
-inline constexpr std::size_t PASSWORD_MAX_CHARS = 10000;
-inline constexpr std::size_t URL_MAX_CHARS = 2048;
-inline constexpr std::size_t NOTES_MAX_CHARS = 20000;
-inline constexpr std::size_t CONTACT_TEXT_MAX_CHARS = 200;
-inline constexpr std::size_t FIELD_KEY_MAX_CHARS = 64;
-inline constexpr std::size_t FIELD_LABEL_MAX_CHARS = 100;
-inline constexpr std::size_t FIELD_VALUE_MAX_CHARS = 10000;
-inline constexpr std::size_t LONG_FIELD_VALUE_MAX_CHARS = 50000;
+// Lengths in Unicode scalar values: every title, a login's texts, any kind's notes, a contact's
+// other texts, a secret field's key, label and value (a long kind's value has more room).
+inline constexpr std::size_t TITLE_MAX_CHARS = 200, USERNAME_MAX_CHARS = 200, PASSWORD_MAX_CHARS = 10000,
+                             URL_MAX_CHARS = 2048;
+inline constexpr std::size_t NOTES_MAX_CHARS = 20000, CONTACT_TEXT_MAX_CHARS = 200;
+inline constexpr std::size_t FIELD_KEY_MAX_CHARS = 64, FIELD_LABEL_MAX_CHARS = 100, FIELD_VALUE_MAX_CHARS = 10000,
+                             LONG_FIELD_VALUE_MAX_CHARS = 50000;
 
-inline constexpr std::size_t MAX_ITEMS = 10000;
-inline constexpr std::size_t MAX_SECRET_FIELDS = 30;
-inline constexpr std::size_t MIN_MASTER_PASSWORD_CHARS = 12;
+// Counts, and the master password's minimum length (scalar values too).
+inline constexpr std::size_t MAX_ITEMS = 10000, MAX_SECRET_FIELDS = 30, MIN_MASTER_PASSWORD_CHARS = 12;
 
 inline constexpr std::array<std::uint8_t, 5> AUTO_LOCK_MINUTES = {1, 5, 15, 30, 60};
 inline constexpr std::array<std::uint8_t, 5> CLIPBOARD_CLEAR_SECONDS = {10, 20, 30, 60, 90};
 
 // A TOTP setting read without digits or period, and the digit counts an input may give.
-inline constexpr std::uint8_t DEFAULT_TOTP_DIGITS = 6;
+inline constexpr std::uint8_t DEFAULT_TOTP_DIGITS = 6, MIN_TOTP_DIGITS = 6, MAX_TOTP_DIGITS = 8;
 inline constexpr std::uint32_t DEFAULT_TOTP_PERIOD_SECONDS = 30;
-inline constexpr std::uint8_t MIN_TOTP_DIGITS = 6;
-inline constexpr std::uint8_t MAX_TOTP_DIGITS = 8;
 
 // "A secret can have at most 30 fields."
 [[nodiscard]] std::string too_many_fields_message();

@@ -15,16 +15,12 @@ namespace vault::core {
 
 namespace {
 
-// Byte offsets of the header's fields.
-constexpr std::size_t MAGIC_AT = 0;
-constexpr std::size_t VERSION_AT = 4;
-constexpr std::size_t KDF_ID_AT = 5;
-constexpr std::size_t MEMORY_AT = 6;
-constexpr std::size_t PASSES_AT = 10;
-constexpr std::size_t LANES_AT = 14;
-constexpr std::size_t SALT_AT = 18;
-constexpr std::size_t AEAD_ID_AT = 34;
-constexpr std::size_t NONCE_AT = 35;
+// Byte offsets of the header's fields: magic (4), version, KDF id, memory, passes and lanes
+// (32-bit each), salt (16), AEAD id, nonce (24).
+enum HeaderOffset : std::size_t {
+  MAGIC_AT = 0, VERSION_AT = 4, KDF_ID_AT = 5, MEMORY_AT = 6, PASSES_AT = 10, LANES_AT = 14,
+  SALT_AT = 18, AEAD_ID_AT = 34, NONCE_AT = 35,
+};
 static_assert(NONCE_AT + crypto::NONCE_BYTES == VAULT_HEADER_BYTES);
 
 std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t at) {
