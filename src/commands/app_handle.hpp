@@ -13,7 +13,7 @@
 #include "core/event_sink.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/file_dialogs.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::commands {
 
@@ -44,8 +44,8 @@ class AppHandle {
   [[nodiscard]] TaskPools& pools() const noexcept { return services_.pools; }
 
   // The clipboard operations' view of this application and `state`.
-  [[nodiscard]] tools::ClipboardAccess clipboard_access(const AppState& state) const noexcept {
-    return tools::ClipboardAccess{services_.clipboard, *state.system_time};
+  [[nodiscard]] ClipboardAccess clipboard_access(const AppState& state) const noexcept {
+    return ClipboardAccess{services_.clipboard, *state.system_time};
   }
 
  private:
@@ -53,9 +53,5 @@ class AppHandle {
   mutable std::mutex state_mutex_;
   std::shared_ptr<AppState> state_;
 };
-
-[[nodiscard]] inline std::shared_ptr<AppState> lookup_app_state(const AppHandle& app) {
-  return app.lookup_app_state();
-}
 
 }  // namespace vault::commands

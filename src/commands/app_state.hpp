@@ -25,7 +25,7 @@
 #include "core/guarded.hpp"
 #include "core/session.hpp"
 #include "core/vault_format.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::commands {
 
@@ -49,7 +49,7 @@ struct AppState {
   const std::filesystem::path data_dir;
   const std::shared_ptr<const core::Clock> clock;
   core::Guarded<std::optional<core::Session>> session;
-  tools::GuardedClipboardState clipboard;
+  GuardedClipboardState clipboard;
   core::Guarded<std::optional<std::filesystem::path>> backup_path;
   core::Guarded<std::optional<core::Clock::MonotonicTime>> last_activity;
 

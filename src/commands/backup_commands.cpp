@@ -26,10 +26,7 @@ namespace {
 std::optional<std::string> shown_file_name(const std::filesystem::path& path) {
   const std::string raw = path.filename().native();
   if (raw.empty()) return std::nullopt;
-  if (core::is_valid_utf8(raw)) return raw;
-  std::string name;
-  for (std::size_t pos = 0; pos < raw.size();) core::append_utf8(name, core::next_scalar(raw, pos));
-  return name;
+  return core::repaired_utf8(raw);
 }
 
 // A replace that left the chosen path as it was (every stage before the folder's flush).
@@ -40,24 +37,8 @@ core::AppError backup_write_error(const core::ReplaceFailure& failure) {
   return core::io_error(failure.os_error);
 }
 
-// The chosen backup file, checked and read without trusting its size or its kind.
-core::Result<crypto::SecretBytes> read_backup_file(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return tl::unexpected(core::io_error(errno));
-  const auto too_large = [] { return core::fail(core::ErrorCode::Corrupt, "Backup file exceeds maximum allowed limit."); };
-  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > MAX_BACKUP_FILE_BYTES) return too_large();
-  // A FIFO or a device has no size to check and might never end: only regular files are read.
-  if (!S_ISREG(info.st_mode)) return core::fail(core::ErrorCode::Io, "Backup file is not a regular file.");
-  auto read = core::read_regular_file_bounded(path, MAX_BACKUP_FILE_BYTES);
-  if (read) return std::move(*read);
-  switch (read.error().failure) {
-    case core::BoundedReadFailure::TooLarge: return too_large();
-    case core::BoundedReadFailure::NotRegular:
-      return core::fail(core::ErrorCode::Io, "Backup file is not a regular file.");
-    case core::BoundedReadFailure::OsError: break;
-  }
-  return tl::unexpected(core::io_error(read.error().os_error));
-}
+constexpr core::BoundedReadTexts BACKUP_FILE_TEXTS{"Backup file exceeds maximum allowed limit.",
+                                                   "Backup file is not a regular file."};
 
 struct VaultSnapshot {
   crypto::SecretBytes bytes;
@@ -70,30 +51,13 @@ platform::FileFilter backup_file_filter() {
   return platform::FileFilter{std::string(BACKUP_FILTER_NAME), {"tarvok-backup", "bin"}};
 }
 
-JsonReply encode_export_result(bool saved) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member_bool("saved", saved);
-  writer.end_object();
-  return json_reply(writer);
-}
+JsonReply encode_export_result(bool saved) { return json_object_reply("saved", saved); }
 
 JsonReply encode_backup_choice(const std::optional<std::string>& file_name) {
-  if (!file_name) return json_null_reply();
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member("fileName", *file_name);
-  writer.end_object();
-  return json_reply(writer);
+  return file_name ? json_object_reply("fileName", std::string_view(*file_name)) : json_null_reply();
 }
 
-JsonReply encode_import_result(std::uint64_t items) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member_uint("items", items);
-  writer.end_object();
-  return json_reply(writer);
-}
+JsonReply encode_import_result(std::uint64_t items) { return json_object_reply("items", items); }
 
 core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   {
@@ -118,7 +82,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   {
     auto session = require_unlocked(state, app);
     if (!session) return tl::unexpected(std::move(session.error()));
-    auto bytes = core::read_vault_file(state.data_dir);
+    auto bytes = core::read_vault_file(state.data_dir, state.files);
     if (!bytes) return tl::unexpected(std::move(bytes.error()));
     snapshot.bytes = std::move(*bytes);
     snapshot.item_count = (*session)->payload.items.size();
@@ -130,7 +94,7 @@ core::Result<JsonReply> export_backup(AppState& state, AppHandle& app) {
   // that another write is still using.
   std::unique_lock hold(state.session.mutex);
   // A crash during an earlier export there left a whole old vault behind under such a name.
-  (void)core::remove_leftover_temp_files(path.parent_path());
+  (void)core::remove_leftover_temp_files(state.files, path.parent_path());
   // The same durable replace as the vault file: a temporary file beside the target, synced,
   // renamed over it; a failure before the rename leaves no temporary file.
   core::Replaced backup;
@@ -176,29 +140,25 @@ core::Result<JsonReply> import_backup(AppState& state, AppHandle& app, const cor
     path = std::exchange(state.backup_path.value, std::nullopt);
   }
   if (!path) return core::fail(core::ErrorCode::Invalid, "No backup file selected.");
-  auto file = read_backup_file(*path);
+  auto file = core::read_file_bounded(*path, MAX_BACKUP_FILE_BYTES, BACKUP_FILE_TEXTS, state.files);
   if (!file) return tl::unexpected(std::move(file.error()));
   auto parsed = tools::parse_backup_package(*file);
   if (!parsed) return tl::unexpected(std::move(parsed.error()));
   const crypto::SecretBytes& vault_bytes = parsed->vault_bytes;
-  if (vault_bytes.size() < core::VAULT_HEADER_BYTES) return core::fail(core::ErrorCode::Corrupt, "Backup file is too small.");
-  auto header = core::parse_vault_header(vault_bytes);
-  if (!header) return tl::unexpected(std::move(header.error()));
   // The backup's own costs, with no lock held.
-  auto key = derive_key_blocking(app.pools(), password, header->salt, header->kdf);
-  if (!key) return tl::unexpected(std::move(key.error()));
-  auto opened = core::open_vault(vault_bytes, *key);
+  auto opened = open_with_password(app.pools(), vault_bytes, password, "Backup file is too small.");
   if (!opened) return tl::unexpected(std::move(opened.error()));
-  const std::uint64_t items = opened->payload.items.size();
+  const std::uint64_t items = opened->vault.payload.items.size();
+  const core::VaultHeader& header = opened->vault.header;
 
   // The file is replaced and the new session installed in one hold: a save of the old session
   // can neither fall between the two nor overwrite the restored vault afterwards.
   std::lock_guard lock(state.session.mutex);
   auto written = core::write_vault_atomic(state.data_dir, vault_bytes, state.files);
   if (!written) return tl::unexpected(std::move(written.error()));
-  core::wipe_session_slot(state.session.value);
-  state.session.value.emplace(
-      core::start_session(std::move(opened->payload), std::move(*key), header->salt, header->kdf, state.clock));
+  core::install_session(state.session.value, core::start_session(std::move(opened->vault.payload),
+                                                                 std::move(opened->key), header.salt, header.kdf,
+                                                                 state.clock));
   if (auto flushed = core::replaced_status(std::move(*written)); !flushed) return tl::unexpected(std::move(flushed.error()));
   return encode_import_result(items);
 }

@@ -16,14 +16,20 @@
 #include "core/app_error.hpp"
 #include "core/secret_string.hpp"
 #include "platform/file_dialogs.hpp"
+#include "tools/backup.hpp"
 
 namespace vault::commands {
 
 inline constexpr std::string_view BACKUP_FILTER_NAME = "Tarvokseal Backup";
 inline constexpr std::string_view PROPOSED_BACKUP_NAME = "tarvok-vault-backup.tarvok-backup";
 inline constexpr std::string_view FALLBACK_BACKUP_NAME = "backup.tarvok-backup";
-// The largest backup file import_backup reads (a 32 MiB vault behind the largest manifest).
-inline constexpr std::size_t MAX_BACKUP_FILE_BYTES = 33'620'992;
+// The largest backup file import_backup reads: 32 MiB of vault, 64 KiB of manifest and 1 KiB
+// for the package's header, a round kibibyte where the header takes 16 bytes. The figure is
+// the one the file format has always announced, so it stays; the slack of 1,008 bytes only lets
+// a few bytes more be read before parse_backup_package refuses them.
+inline constexpr std::size_t MAX_BACKUP_FILE_BYTES = tools::MAX_VAULT_PART_BYTES + tools::MAX_MANIFEST_BYTES + 1024;
+static_assert(MAX_BACKUP_FILE_BYTES == 33'620'992);
+static_assert(MAX_BACKUP_FILE_BYTES - tools::MAX_BACKUP_PACKAGE_BYTES == 1'008);
 
 // "Tarvokseal Backup" with "tarvok-backup" and "bin", for both dialogs.
 [[nodiscard]] platform::FileFilter backup_file_filter();

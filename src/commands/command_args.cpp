@@ -3,12 +3,15 @@
 #include <utility>
 
 #include "commands/command_reply.hpp"
+#include "core/json_members.hpp"
 
 namespace vault::commands {
 
 CommandArgs::CommandArgs(std::string_view command, std::string_view args_json) : command_(command) {
   auto parsed = core::parse_json(args_json);
-  if (parsed) document_.emplace(std::move(*parsed));
+  if (!parsed) return;
+  document_.emplace(std::move(*parsed));
+  if (document_->IsObject()) unique_names_ = core::check_unique_names(*document_);
 }
 
 std::string argument_failure(const CommandArgs& args, std::string_view key, std::string_view reason) {
@@ -22,15 +25,14 @@ ArgResult<const core::JsonValue*> CommandArgs::member(std::string_view key) cons
     return tl::unexpected(
         argument_failure(*this, key, "the arguments are " + core::json_type_name(root) + ", not a JSON object"));
   }
-  auto object = core::JsonObject::open(root);
-  if (!object) return tl::unexpected(argument_failure(*this, key, object.error()));
-  const core::JsonValue* value = object->find(key);
+  if (!unique_names_) return tl::unexpected(argument_failure(*this, key, unique_names_.error()));
+  const core::JsonValue* value = core::find_member(root, key);
   if (value == nullptr) return tl::unexpected(argument_failure(*this, key, "the key is missing"));
   return value;
 }
 
 ArgResult<core::SecretString> read_arg(const CommandArgs& args, std::string_view key) {
-  return read_object_arg(args, key, [key](const core::JsonValue& value) { return core::json_secret(value, key); });
+  return read_object_arg(args, key, [key](const core::JsonValue& value) { return core::json_value_as<core::SecretString>(value, key, false); });
 }
 
 ArgResult<core::ItemInput> read_item_arg(const CommandArgs& args) {

@@ -36,6 +36,8 @@ class CommandArgs {
  private:
   std::string command_;
   std::optional<core::JsonDocument> document_;  // absent: not JSON
+  // Whether the object's member names are all different, checked once for every key read.
+  core::JsonResult<void> unique_names_;
 };
 
 // A text argument: a JSON string (null is not a text).

@@ -6,16 +6,6 @@
 
 namespace vault::commands {
 
-namespace {
-std::string valid_utf8(std::string_view text) {
-  if (core::is_valid_utf8(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) core::append_utf8(out, core::next_scalar(text, pos));
-  return out;
-}
-}  // namespace
-
 JsonReply json_null_reply() { return JsonReply("null"); }
 
 JsonReply json_reply(const core::JsonWriter& writer) { return writer.take_secret(); }
@@ -28,7 +18,7 @@ CommandOutcome error_reply(const core::AppError& error) {
 
 CommandOutcome channel_failure(std::string_view sentence) {
   core::JsonWriter writer;
-  writer.string(valid_utf8(sentence));
+  writer.string(core::repaired_utf8(sentence));
   return CommandOutcome{false, writer.take_secret()};
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/app_error.hpp"
 #include "core/json.hpp"
@@ -25,6 +26,21 @@ struct CommandOutcome {
 [[nodiscard]] JsonReply json_null_reply();
 // The value `writer` holds, as a reply.
 [[nodiscard]] JsonReply json_reply(const core::JsonWriter& writer);
+// {"<name>":value}, the replies that say one thing.
+template <typename Value>
+[[nodiscard]] JsonReply json_object_reply(std::string_view name, const Value& value) {
+  core::JsonWriter writer;
+  writer.start_object();
+  if constexpr (std::is_same_v<Value, bool>) {
+    writer.member_bool(name, value);
+  } else if constexpr (std::is_integral_v<Value>) {
+    writer.member_uint(name, value);
+  } else {
+    writer.member(name, value);
+  }
+  writer.end_object();
+  return json_reply(writer);
+}
 
 [[nodiscard]] CommandOutcome success_outcome(JsonReply json);
 // The {code, message} object of `error`.

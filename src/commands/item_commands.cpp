@@ -17,7 +17,7 @@
 #include "core/json.hpp"
 #include "core/templates.hpp"
 #include "core/unicode.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::commands {
 
@@ -73,16 +73,32 @@ std::optional<std::string_view> copyable_value(const core::ItemData& data, std::
   return std::visit([name](const auto& content) { return copyable_member(content, name); }, data);
 }
 
-core::Result<std::string_view> revealed_value(const core::ItemData& data, std::string_view name) {
-  if (const auto* login = std::get_if<core::Password>(&data)) {
-    if (name == "password") return login->password.view();
-    return invalid("Field is not a secret.");
+// What reveal_field hands out: a text member that views withhold (a login's password).
+template <typename Content>
+core::Result<std::string_view> revealed_member(const Content& content, std::string_view name) {
+  bool withholds = false;
+  for (const auto& member : core::members_of<Content>()) {
+    if (member.text == nullptr || member.write_view != nullptr) continue;
+    withholds = true;
+    if (member.name != name) continue;
+    const core::SecretString* text = member.text(content);
+    return text ? text->view() : std::string_view();
   }
-  if (std::holds_alternative<core::Contact>(data)) return invalid("Item does not contain secret fields.");
-  const core::Field* field = find_field(std::get<core::Secret>(data).fields, name);
+  if (!withholds) return invalid("Item does not contain secret fields.");
+  return invalid("Field is not a secret.");
+}
+
+// A secret's withheld values are its fields of a withheld kind.
+template <>
+core::Result<std::string_view> revealed_member(const core::Secret& secret, std::string_view name) {
+  const core::Field* field = core::find_field(secret.fields, name);
   if (field == nullptr) return invalid("Field not found in secret.");
   if (!core::is_secret_field_kind(field->kind)) return invalid("Field is not a secret.");
   return field->value.view();
+}
+
+core::Result<std::string_view> revealed_value(const core::ItemData& data, std::string_view name) {
+  return std::visit([name](const auto& content) { return revealed_member(content, name); }, data);
 }
 
 // The sort key of a title: its full Unicode lower case, in a wiping string. ASCII text, the
@@ -105,20 +121,7 @@ bool compare_titles(std::string_view a, std::string_view b) {
   return title_key(a).view() < title_key(b).view();
 }
 
-const core::Field* find_field(std::span<const core::Field> fields, std::string_view key) {
-  for (const core::Field& field : fields) {
-    if (field.key.view() == key) return &field;
-  }
-  return nullptr;
-}
-
-JsonReply encode_copy_receipt(std::uint8_t seconds) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member_uint("clearsInSeconds", seconds);
-  writer.end_object();
-  return json_reply(writer);
-}
+JsonReply encode_copy_receipt(std::uint8_t seconds) { return json_object_reply("clearsInSeconds", seconds); }
 
 core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
   auto session = require_unlocked(state, app);
@@ -174,7 +177,7 @@ core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::
   if (value->empty()) return invalid("Field is empty.");
   const std::uint8_t seconds = item->session->payload.settings.clipboard_clear_s;
   // session -> clipboard: copy_with_auto_clear takes the clipboard lock inside this one.
-  auto copied = tools::copy_with_auto_clear(state.clipboard, app.clipboard_access(state), *value, seconds);
+  auto copied = commands::copy_with_auto_clear(state.clipboard, app.clipboard_access(state), *value, seconds);
   if (!copied) return tl::unexpected(std::move(copied.error()));
   return encode_copy_receipt(seconds);
 }
@@ -185,18 +188,9 @@ core::Result<JsonReply> delete_item(AppState& state, AppHandle& app, const core:
   auto parsed = core::parse_item_id(id.view());
   if (!parsed) return tl::unexpected(std::move(parsed.error()));
   core::Session& live = **session;
-  if (!find_item_index(live.payload, *parsed)) return invalid("Item to delete not found.");
-
-  // The working copy leaves out every item with that id; the others keep their order.
-  core::Payload next;
-  next.v = live.payload.v;
-  next.settings = live.payload.settings;
-  next.items.reserve(live.payload.items.size());
-  for (const core::Item& item : live.payload.items) {
-    if (!(item.id == *parsed)) next.items.push_back(item);
-  }
-  auto committed = commit_payload(state, live, std::move(next));
-  if (!committed) return tl::unexpected(std::move(committed.error()));
+  auto removed = commit_removal(state, live, *parsed);
+  if (!removed) return tl::unexpected(std::move(removed.error()));
+  if (!*removed) return invalid("Item to delete not found.");
   core::touch_session(live);
   return json_null_reply();
 }

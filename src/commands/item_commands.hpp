@@ -29,8 +29,6 @@ namespace vault::commands {
 // True when `a` sorts before `b`: full Unicode lower case, then UTF-8 bytes (code points);
 // a prefix sorts first. No locale, no accent folding, no natural numbers.
 [[nodiscard]] bool compare_titles(std::string_view a, std::string_view b);
-// The first field whose key equals `key` byte for byte, in stored order.
-[[nodiscard]] const core::Field* find_field(std::span<const core::Field> fields, std::string_view key);
 // {"clearsInSeconds":n}
 [[nodiscard]] JsonReply encode_copy_receipt(std::uint8_t seconds);
 

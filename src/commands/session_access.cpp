@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::commands {
 
@@ -13,7 +13,7 @@ void end_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mute
   // Once the slot is empty no command can copy from this session, so the clear comes after
   // every copy that could land and needs no session lock.
   session_lock.unlock();
-  if (clipboard == OwnClipboardCopy::Clear) tools::clear_clipboard_now(state.clipboard, app.clipboard());
+  if (clipboard == OwnClipboardCopy::Clear) commands::clear_clipboard_now(state.clipboard, app.clipboard());
 }
 
 void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::mutex> session_lock,
@@ -31,10 +31,19 @@ core::Result<UnlockedSession> require_unlocked(AppState& state, AppHandle& app,
                                                std::unique_lock<std::mutex> session_lock) {
   assert(session_lock.owns_lock() && session_lock.mutex() == &state.session.mutex);
   auto& slot = state.session.value;
-  if (!slot) return core::fail(core::ErrorCode::Locked, "Vault is locked.");
+  if (!slot) return vault_is_locked();
   if (core::is_session_valid(*slot)) return UnlockedSession(std::move(session_lock), *slot);
   expire_session_now(state, app, std::move(session_lock), OwnClipboardCopy::Keep);
-  return core::fail(core::ErrorCode::Locked, "Vault is locked.");
+  return vault_is_locked();
 }
+
+void lock_if_idle(AppState& state, AppHandle& app) {
+  std::unique_lock session_lock(state.session.mutex);
+  const auto& slot = state.session.value;
+  if (!slot || core::is_session_valid(*slot)) return;
+  expire_session_now(state, app, std::move(session_lock), OwnClipboardCopy::Clear);
+}
+
+tl::unexpected<core::AppError> vault_is_locked() { return core::fail(core::ErrorCode::Locked, "Vault is locked."); }
 
 }  // namespace vault::commands

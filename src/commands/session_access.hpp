@@ -51,4 +51,11 @@ void expire_session_now(AppState& state, AppHandle& app, std::unique_lock<std::m
 [[nodiscard]] core::Result<UnlockedSession> require_unlocked(AppState& state, AppHandle& app,
                                                              std::unique_lock<std::mutex> session_lock);
 
+// The ticker's auto-lock check: a session past its idle deadlines is ended as lock ends one
+// (the own clipboard copy cleared); no session, or one still valid, is left alone.
+void lock_if_idle(AppState& state, AppHandle& app);
+
+// Locked "Vault is locked.": every command's answer when there is no open session.
+[[nodiscard]] tl::unexpected<core::AppError> vault_is_locked();
+
 }  // namespace vault::commands

@@ -13,19 +13,11 @@ namespace vault::commands {
 
 namespace {
 
-tl::unexpected<core::AppError> vault_is_locked() { return core::fail(core::ErrorCode::Locked, "Vault is locked."); }
-
 core::Payload new_payload() {
   core::Payload payload;
   payload.v = core::PAYLOAD_VERSION;
   payload.settings = core::default_settings();
   return payload;
-}
-
-// Installs `fresh` in the slot; the session it replaces is wiped first. Session lock held.
-void replace_session(std::optional<core::Session>& slot, core::Session fresh) {
-  core::wipe_session_slot(slot);
-  slot.emplace(std::move(fresh));
 }
 
 }  // namespace
@@ -47,7 +39,7 @@ VaultStatus vault_status(AppState& state) {
 
 core::Status create_vault(AppState& state, AppHandle& app, const core::SecretString& password) {
   if (core::char_count(password.view()) < MIN_MASTER_PASSWORD_CHARS) {
-    return core::fail(core::ErrorCode::Invalid, "Master password must be at least 12 characters.");
+    return core::fail(core::ErrorCode::Invalid, core::short_master_password_message("Master password"));
   }
   if (core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::VaultExists, "A vault already exists.");
   const core::Salt salt = new_salt();
@@ -62,35 +54,33 @@ core::Status create_vault(AppState& state, AppHandle& app, const core::SecretStr
   if (core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::VaultExists, "A vault already exists.");
   auto saved = core::save_vault(state.data_dir, payload, *key, salt, costs, state.files);
   if (!saved) return tl::unexpected(std::move(saved.error()));
-  replace_session(state.session.value, core::start_session(std::move(payload), std::move(*key), salt, costs, state.clock));
+  core::install_session(state.session.value,
+                        core::start_session(std::move(payload), std::move(*key), salt, costs, state.clock));
   return core::replaced_status(std::move(*saved));
 }
 
 core::Status unlock(AppState& state, AppHandle& app, const core::SecretString& password) {
   if (!core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::NoVault, "No vault found.");
-  auto bytes = core::read_vault_file(state.data_dir);
+  auto bytes = core::read_vault_file(state.data_dir, state.files);
   if (!bytes) return tl::unexpected(std::move(bytes.error()));
-  if (bytes->size() < core::VAULT_HEADER_BYTES) return core::fail(core::ErrorCode::Corrupt, "Invalid vault file size.");
-  auto header = core::parse_vault_header(*bytes);
-  if (!header) return tl::unexpected(std::move(header.error()));
-  auto key = derive_key_blocking(app.pools(), password, header->salt, header->kdf);
-  if (!key) return tl::unexpected(std::move(key.error()));
-  auto opened = core::open_vault(*bytes, *key);
+  auto opened = open_with_password(app.pools(), *bytes, password, "Invalid vault file size.");
   if (!opened) return tl::unexpected(std::move(opened.error()));
+  const core::VaultHeader& header = opened->vault.header;
 
   std::lock_guard lock(state.session.mutex);
   // The file may have been saved or re-keyed while the key was derived; the new session must
   // hold what is on disk now, or its next save would put back an older vault.
-  auto current = core::read_vault_file(state.data_dir);
+  auto current = core::read_vault_file(state.data_dir, state.files);
   if (!current) return tl::unexpected(std::move(current.error()));
+  core::Payload payload = std::move(opened->vault.payload);
   if (*current != *bytes) {
-    auto reopened = core::open_vault(*current, *key);
+    auto reopened = core::open_vault(*current, opened->key);
     if (!reopened) return tl::unexpected(std::move(reopened.error()));
-    if (reopened->header.salt != header->salt || reopened->header.kdf != header->kdf) return tl::unexpected(core::wrong_password_error());
-    opened = std::move(reopened);
+    if (reopened->header.salt != header.salt || reopened->header.kdf != header.kdf) return tl::unexpected(core::wrong_password_error());
+    payload = std::move(reopened->payload);
   }
-  replace_session(state.session.value, core::start_session(std::move(opened->payload), std::move(*key), header->salt,
-                                                           header->kdf, state.clock));
+  core::install_session(state.session.value, core::start_session(std::move(payload), std::move(opened->key), header.salt,
+                                                                 header.kdf, state.clock));
   return {};
 }
 
@@ -101,7 +91,7 @@ void lock(AppState& state, AppHandle& app) {
 core::Status change_password(AppState& state, AppHandle& app, const core::SecretString& current,
                              const core::SecretString& next) {
   if (core::char_count(next.view()) < MIN_MASTER_PASSWORD_CHARS) {
-    return core::fail(core::ErrorCode::Invalid, "New master password must be at least 12 characters.");
+    return core::fail(core::ErrorCode::Invalid, core::short_master_password_message("New master password"));
   }
   core::VaultKey snapshot_key;
   core::Salt snapshot_salt{};

@@ -9,11 +9,12 @@
 #include "commands/command_reply.hpp"
 #include "core/app_error.hpp"
 #include "core/json.hpp"
+#include "core/limits.hpp"
 #include "core/secret_string.hpp"
 
 namespace vault::commands {
 
-inline constexpr std::size_t MIN_MASTER_PASSWORD_CHARS = 12;
+using core::MIN_MASTER_PASSWORD_CHARS;
 // activity moves the deadlines at most once in this many seconds.
 inline constexpr long long ACTIVITY_THROTTLE_SECONDS = 15;
 

@@ -20,13 +20,9 @@ namespace vault::commands {
 
 namespace {
 
-constexpr std::string_view OTPAUTH_SCHEME = "otpauth://";
-
 tl::unexpected<core::AppError> invalid(std::string message) {
   return core::fail(core::ErrorCode::Invalid, std::move(message));
 }
-
-bool is_otpauth_uri(std::string_view trimmed) { return trimmed.starts_with(OTPAUTH_SCHEME); }
 
 // The login with `id` in `payload` and its place, or the commands' lookup errors.
 core::Result<std::size_t> find_login(const core::Payload& payload, const core::ItemId& id) {
@@ -72,7 +68,7 @@ JsonReply encode_totp_uri_info(const TotpUriInfo& info) {
   writer.member("algorithm", info.algorithm);
   writer.member_uint("digits", info.digits);
   writer.member_uint("period", info.period);
-  writer.member_bool("valid", info.valid);
+  writer.member_bool("valid", true);
   writer.end_object();
   return json_reply(writer);
 }
@@ -116,19 +112,19 @@ core::Result<JsonReply> generate_totp_code(AppState& state, AppHandle& app, cons
 
 core::Result<JsonReply> parse_totp_uri(const core::SecretString& uri) {
   const std::string_view text = core::trim_whitespace(uri.view());
-  if (is_otpauth_uri(text)) {
+  if (tools::is_otpauth_uri(text)) {
     auto config = tools::parse_otpauth_uri(text);
     if (!config) return tl::unexpected(core::totp_error_to_app_error(config.error()));
     // The parsed secret wipes itself with `config`; it is never sent back.
     return encode_totp_uri_info(TotpUriInfo{std::move(config->issuer), std::move(config->account),
                                             core::totp_algorithm_display_name(config->algorithm), config->digits,
-                                            config->period, true});
+                                            config->period});
   }
   auto decoded = core::base32_decode(text);
   if (!decoded) return invalid("Invalid secret: " + core::totp_error_text(decoded.error()));
   return encode_totp_uri_info(TotpUriInfo{std::nullopt, std::nullopt,
                                           core::totp_algorithm_stored_name(core::TotpAlgorithm::Sha1),
-                                          tools::DEFAULT_DIGITS, tools::DEFAULT_PERIOD_SECONDS, true});
+                                          core::DEFAULT_TOTP_DIGITS, core::DEFAULT_TOTP_PERIOD_SECONDS});
 }
 
 }  // namespace vault::commands

@@ -15,14 +15,14 @@
 
 namespace vault::commands {
 
-// What parse_totp_uri tells about a setting; `valid` is always true in a reply.
+// What parse_totp_uri tells about a setting. The reply's "valid" is always true: an input that
+// does not parse is a failure, not a reply.
 struct TotpUriInfo {
   std::optional<core::SecretString> issuer;
   std::optional<core::SecretString> account;
   std::string_view algorithm;
   std::uint8_t digits = 0;
   std::uint32_t period = 0;
-  bool valid = true;
 };
 
 // {"issuer":..|null,"account":..|null,"algorithm":"..","digits":n,"period":n,"valid":true}

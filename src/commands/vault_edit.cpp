@@ -1,5 +1,6 @@
 #include "commands/vault_edit.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <type_traits>
 #include <vector>
@@ -77,6 +78,43 @@ core::Status commit_item(const AppState& state, core::Session& session, std::opt
   if (!saved) return tl::unexpected(std::move(saved.error()));
   staged.keep();  // vault.bin holds it, even if its folder's flush failed
   return core::replaced_status(std::move(*saved));
+}
+
+core::Result<bool> commit_removal(const AppState& state, core::Session& session, const core::ItemId& id) {
+  std::vector<core::Item>& items = session.payload.items;
+  const std::size_t total = items.size();
+  const auto count = static_cast<std::size_t>(
+      std::count_if(items.begin(), items.end(), [&id](const core::Item& item) { return item.id == id; }));
+  if (count == 0) return false;
+  // Reserved before anything moves, so that taking the items out and putting them back cannot fail.
+  std::vector<std::pair<std::size_t, core::Item>> removed;
+  removed.reserve(count);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (items[i].id == id) {
+      removed.emplace_back(i, std::move(items[i]));
+    } else {
+      if (kept != i) items[kept] = std::move(items[i]);
+      ++kept;
+    }
+  }
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+  StagedChange staged([&items, &removed, total, kept]() mutable noexcept {
+    items.resize(total);  // within the capacity the items had: no allocation
+    for (std::size_t i = total; i-- > 0;) {
+      if (!removed.empty() && removed.back().first == i) {
+        items[i] = std::move(removed.back().second);
+        removed.pop_back();
+      } else {
+        items[i] = std::move(items[--kept]);
+      }
+    }
+  });
+  auto saved = save_session_payload(state, session);
+  if (!saved) return tl::unexpected(std::move(saved.error()));
+  staged.keep();
+  if (auto flushed = core::replaced_status(std::move(*saved)); !flushed) return tl::unexpected(std::move(flushed.error()));
+  return true;
 }
 
 core::Status commit_settings(const AppState& state, core::Session& session, core::Settings settings) {

@@ -33,6 +33,11 @@ namespace vault::commands {
 [[nodiscard]] core::Status commit_item(const AppState& state, core::Session& session, std::optional<std::size_t> index,
                                        core::Item item);
 
+// Saves the session's payload without every item whose id is `id` (the others keep their
+// order), moving items rather than copying them; a failure puts them all back where they were.
+// On success the removed items are wiped. False when no item has that id (nothing is written).
+[[nodiscard]] core::Result<bool> commit_removal(const AppState& state, core::Session& session, const core::ItemId& id);
+
 // The same for the settings.
 [[nodiscard]] core::Status commit_settings(const AppState& state, core::Session& session, core::Settings settings);
 

@@ -64,6 +64,10 @@ bool is_temp_file_name(std::string_view name) noexcept {
 }
 
 std::size_t remove_leftover_temp_files(const std::filesystem::path& folder) {
+  return remove_leftover_temp_files(real_file_system(), folder);
+}
+
+std::size_t remove_leftover_temp_files(FileSystem& files, const std::filesystem::path& folder) {
   const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return 0;
   DIR* listing = ::fdopendir(dir_fd);
@@ -78,7 +82,7 @@ std::size_t remove_leftover_temp_files(const std::filesystem::path& folder) {
     // Checked and removed relative to the open folder, never through a link.
     struct stat info {};
     if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+    if (files.remove_in_folder(dir_fd, entry->d_name) == 0) ++removed;
   }
   ::closedir(listing);  // closes dir_fd too
   return removed;

@@ -19,7 +19,8 @@ class FileSystem;
 enum class ReplaceStage {
   CreateTemp,  // no temporary file could be made
   Write,       // writing the bytes failed
-  Sync,        // fsync of the temporary file failed (never retried: the next save starts afresh)
+  Sync,        // fsync or close of the temporary file failed: either may be where a delayed write
+               // error shows (never retried: the next save starts afresh)
   Rename,      // the rename over the target failed
   SyncFolder,  // the folder's fsync failed: the target already holds the new bytes
 };
@@ -38,6 +39,8 @@ struct ReplaceFailure {
 // copy of its target, so none may outlive the run that left it. Failures are skipped; the
 // number removed.
 std::size_t remove_leftover_temp_files(const std::filesystem::path& folder);
+// The same through `files` (a fault-injecting one in tests).
+std::size_t remove_leftover_temp_files(FileSystem& files, const std::filesystem::path& folder);
 
 // Before SyncFolder, every failure removes the temporary file and leaves the target as it was.
 [[nodiscard]] tl::expected<void, ReplaceFailure> replace_file_durably(const std::filesystem::path& target,

@@ -1,7 +1,9 @@
 // clock.hpp — the source of time for the session's idle deadlines: a monotonic reading and a
 // wall-clock reading behind one replaceable interface. Implementations are shared between
 // threads and must be callable from any of them at once without a lock.
-// Item timestamps and other deadlines read the system clocks directly, not this.
+// The other readings (item timestamps, the clipboard's clear time, the activity throttle) go
+// through the application state's own clock (system_time), which is a Clock too, so the
+// headless host can set them by hand; this one is only for the idle deadlines.
 #pragma once
 
 #include <chrono>

@@ -55,6 +55,42 @@ class RealFileSystem final : public FileSystem {
   }
 
   int unlink(const std::filesystem::path& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+  int open_read(const std::filesystem::path& path, int& fd) override {
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (opened < 0) return errno;
+    fd = opened;
+    return 0;
+  }
+
+  int file_info(int fd, bool& regular, std::uint64_t& size) override {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return errno;
+    regular = S_ISREG(info.st_mode);
+    size = static_cast<std::uint64_t>(info.st_size);
+    return 0;
+  }
+
+  int read(int fd, std::span<std::uint8_t> into, std::size_t& got) override {
+    for (;;) {
+      const ssize_t n = ::read(fd, into.data(), into.size());
+      if (n >= 0) {
+        got = static_cast<std::size_t>(n);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+
+  int make_folder(const std::filesystem::path& path, unsigned mode) override {
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) return errno;
+    // The umask may have taken owner bits away; it can never have added any.
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
+  int remove_in_folder(int folder_fd, const char* name) override {
+    return ::unlinkat(folder_fd, name, 0) == 0 ? 0 : errno;
+  }
 };
 
 }  // namespace

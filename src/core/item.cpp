@@ -32,6 +32,10 @@ std::string_view name_at(const std::array<std::string_view, N>& names, std::size
 }
 }  // namespace
 
+std::span<const std::string_view> field_kind_names() noexcept { return FIELD_KIND_NAMES; }
+std::span<const std::string_view> template_kind_ids() noexcept { return TEMPLATE_KIND_IDS; }
+std::span<const std::string_view> item_kind_names() noexcept { return ITEM_KIND_NAMES; }
+
 std::string_view field_kind_name(FieldKind kind) noexcept {
   return name_at(FIELD_KIND_NAMES, static_cast<std::size_t>(kind));
 }
@@ -44,6 +48,13 @@ std::string_view template_kind_id(TemplateKind kind) noexcept {
 }
 std::optional<TemplateKind> template_kind_from_id(std::string_view id) noexcept {
   return find_name<TemplateKind>(TEMPLATE_KIND_IDS, id);
+}
+
+const Field* find_field(std::span<const Field> fields, std::string_view key) noexcept {
+  for (const Field& field : fields) {
+    if (field.key.view() == key) return &field;
+  }
+  return nullptr;
 }
 
 std::string_view item_kind_name(ItemKind kind) noexcept {

@@ -1,11 +1,13 @@
 // item.hpp — the vault's records: an Item with its content (a login, a contact or a templated
 // secret with custom fields) and the names of their kinds. Every text is a SecretString, so a
 // record wipes itself whenever it is released. Plain values; not thread-safe.
-// The stored JSON form is item_json.hpp's; the limits are validation.hpp's.
+// The stored JSON form is item_json.hpp's; the limits are limits.hpp's, checked against each
+// kind's member table (item_model.hpp) by validation.hpp.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -36,6 +38,11 @@ enum class TemplateKind : std::uint8_t {
 inline constexpr std::size_t TEMPLATE_KIND_COUNT = 13;
 
 enum class ItemKind : std::uint8_t { Password = 0, Contact = 1, Secret = 2 };
+
+// Every name of a kind, in the enumeration's order (a value's index is the enumerator).
+[[nodiscard]] std::span<const std::string_view> field_kind_names() noexcept;
+[[nodiscard]] std::span<const std::string_view> template_kind_ids() noexcept;
+[[nodiscard]] std::span<const std::string_view> item_kind_names() noexcept;
 
 // "text", "secret", "long-text", "long-secret", "date", "choice".
 [[nodiscard]] std::string_view field_kind_name(FieldKind kind) noexcept;
@@ -81,6 +88,10 @@ struct Secret {
   std::vector<Field> fields;
   std::optional<SecretString> notes;
 };
+
+// The first field keyed exactly `key` (byte for byte, no trimming), or null; later fields with
+// that key never count.
+[[nodiscard]] const Field* find_field(std::span<const Field> fields, std::string_view key) noexcept;
 
 // The variant's index is the ItemKind.
 using ItemData = std::variant<Password, Contact, Secret>;

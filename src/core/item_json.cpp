@@ -1,6 +1,5 @@
 #include "core/item_json.hpp"
 
-#include <limits>
 #include <string>
 
 #include "core/item_model.hpp"
@@ -34,7 +33,7 @@ void item_to_json(const Item& item, JsonWriter& writer) {
 namespace {
 
 JsonResult<void> read_id(const JsonValue& value, std::string_view key, Item& item) {
-  auto text = json_text(value, key);
+  auto text = json_value_as<std::string>(value, key, false);
   if (!text) return json_fail(std::move(text.error()));
   const auto id = try_parse_item_id(*text);
   if (!id) return json_fail("invalid value for `id`: not a UUID");
@@ -42,49 +41,28 @@ JsonResult<void> read_id(const JsonValue& value, std::string_view key, Item& ite
   return {};
 }
 
-template <std::int64_t Item::*Slot>
-JsonResult<void> read_timestamp(const JsonValue& value, std::string_view key, Item& item) {
-  auto n = json_int(value, key, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
-  if (!n) return json_fail(std::move(n.error()));
-  item.*Slot = *n;
-  return {};
-}
-
 // The item's own members; everything else belongs to the content.
 constexpr JsonMember<Item> ITEM_HEAD[] = {
     {"id", true, &read_id},
-    {"created", true, &read_timestamp<&Item::created>},
-    {"updated", true, &read_timestamp<&Item::updated>},
+    {"created", true, &read_slot<&Item::created>},
+    {"updated", true, &read_slot<&Item::updated>},
 };
-
-// Keys of another kind, and unknown keys, are skipped; names are already known to be unique.
-template <typename Content>
-JsonResult<ItemData> read_content(const JsonValue& object) {
-  Content content;
-  auto read = read_members<Content>(object, stored_readers<Content>(), content, ReadOrder::AsWritten, "kind");
-  if (!read) return json_fail(std::move(read.error()));
-  return ItemData(std::in_place_type<Content>, std::move(content));
-}
 
 }  // namespace
 
 JsonResult<Item> item_from_json(const JsonValue& value) {
   Item item;
-  if (auto head = read_members<Item>(value, ITEM_HEAD, item, ReadOrder::RepeatsFirst); !head) {
-    return json_fail(std::move(head.error()));
-  }
-  const JsonValue* kind = find_member(value, "kind");
-  if (kind == nullptr) return json_fail(missing_member("kind"));
-  if (!kind->IsString()) return json_fail(wrong_type("kind", "a string", *kind));
-  const auto item_kind = item_kind_from_name(json_string_view(*kind));
-  if (!item_kind) return json_fail("unknown variant for `kind`, expected one of password, contact, secret");
-
-  JsonResult<ItemData> data = json_fail("unknown variant for `kind`");
-  switch (*item_kind) {
-    case ItemKind::Password: data = read_content<Password>(value); break;
-    case ItemKind::Contact: data = read_content<Contact>(value); break;
-    case ItemKind::Secret: data = read_content<Secret>(value); break;
-  }
+  if (auto head = read_members<Item>(value, ITEM_HEAD, item); !head) return json_fail(std::move(head.error()));
+  auto kind = json_tag_index(value, "kind", item_kind_names());
+  if (!kind) return json_fail(std::move(kind.error()));
+  // Keys of another kind, and unknown keys, are skipped; names are already known to be unique.
+  auto data = visit_kind(static_cast<ItemKind>(*kind), [&value](auto type) -> JsonResult<ItemData> {
+    using Content = typename decltype(type)::type;
+    Content content;
+    auto read = read_members<Content>(value, stored_readers<Content>(), content, Repeats::WhereTheyStand, "kind");
+    if (!read) return json_fail(std::move(read.error()));
+    return ItemData(std::in_place_type<Content>, std::move(content));
+  });
   if (!data) return json_fail(std::move(data.error()));
   item.data = std::move(*data);
   return item;
@@ -92,7 +70,7 @@ JsonResult<Item> item_from_json(const JsonValue& value) {
 
 JsonResult<Field> field_from_json(const JsonValue& value) {
   Field field;
-  auto read = read_members<Field>(value, stored_readers<Field>(), field, ReadOrder::RepeatsFirst);
+  auto read = read_members<Field>(value, stored_readers<Field>(), field);
   if (!read) return json_fail(std::move(read.error()));
   return field;
 }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/item_json.hpp"
+#include "core/limits.hpp"
 #include "core/totp_secret.hpp"
 #include "core/validation.hpp"
 
@@ -12,33 +13,7 @@ namespace vault::core {
 
 namespace {
 
-// ---- Limits ----------------------------------------------------------------------------------
-
-constexpr std::size_t TITLE_MAX_CHARS = 200;
-constexpr std::size_t USERNAME_MAX_CHARS = 200;
-constexpr std::size_t PASSWORD_MAX_CHARS = 10000;
-constexpr std::size_t URL_MAX_CHARS = 2048;
-constexpr std::size_t NOTES_MAX_CHARS = 20000;
-constexpr std::size_t CONTACT_TEXT_MAX_CHARS = 200;
-constexpr std::size_t FIELD_KEY_MAX_CHARS = 64;
-constexpr std::size_t FIELD_LABEL_MAX_CHARS = 100;
-constexpr std::size_t FIELD_VALUE_MAX_CHARS = 10000;
-constexpr std::size_t LONG_FIELD_VALUE_MAX_CHARS = 50000;
-
 // ---- Text members, from a pointer to the record's member -------------------------------------
-
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <typename M, typename R>
-R record_of(M R::*);
-template <auto Slot>
-using RecordOf = decltype(record_of(Slot));
-
-template <auto Slot>
-constexpr bool is_optional_slot = IsOptional<std::remove_cvref_t<decltype(std::declval<RecordOf<Slot>&>().*Slot)>>::value;
 
 template <auto Slot>
 const SecretString* text_at(const RecordOf<Slot>& record) {
@@ -50,24 +25,17 @@ const SecretString* text_at(const RecordOf<Slot>& record) {
   }
 }
 
+// Texts that need escaping may exceed the guess.
+std::size_t text_json_bytes(const SecretString* text) { return text ? text->size() + text->size() / 16 : 0; }
+
+template <auto Slot>
+std::size_t text_json_bytes_at(const RecordOf<Slot>& record) {
+  return text_json_bytes(text_at<Slot>(record));
+}
+
 template <auto Slot>
 void write_text(const RecordOf<Slot>& record, std::string_view name, JsonWriter& writer) {
   if (const SecretString* text = text_at<Slot>(record)) writer.member(name, *text);
-}
-
-// A required text must be a string; an optional one may also be null, which reads as absent.
-template <auto Slot>
-JsonResult<void> read_text(const JsonValue& value, std::string_view key, RecordOf<Slot>& record) {
-  if constexpr (is_optional_slot<Slot>) {
-    auto text = json_optional_secret(value, key);
-    if (!text) return json_fail(std::move(text.error()));
-    record.*Slot = std::move(*text);
-  } else {
-    auto text = json_secret(value, key);
-    if (!text) return json_fail(std::move(text.error()));
-    record.*Slot = std::move(*text);
-  }
-  return {};
 }
 
 template <auto Slot>
@@ -86,6 +54,13 @@ void put_text(RecordOf<Slot>& record, std::optional<SecretString> text) {
   } else {
     record.*Slot = text ? std::move(*text) : SecretString();
   }
+}
+
+template <auto Slot, std::span<const std::string_view> (*Names)()>
+void write_named(const RecordOf<Slot>& record, std::string_view name, JsonWriter& writer) {
+  const auto names = Names();
+  const auto index = static_cast<std::size_t>(record.*Slot);
+  writer.member(name, index < names.size() ? names[index] : std::string_view());
 }
 
 template <auto Slot>
@@ -115,11 +90,24 @@ struct Rows {
     m.copyable = copy == Copy::Yes;
     m.text = &text_at<StoredSlot>;
     m.write = &write_text<StoredSlot>;
-    m.read = &read_text<StoredSlot>;
-    m.read_input = &read_text<InputSlot>;
+    m.read = &read_slot<StoredSlot>;
+    m.read_input = &read_slot<InputSlot>;
     m.write_view = view == View::Shown ? &write_text<StoredSlot> : nullptr;
     m.take_input = &take_text<InputSlot>;
     m.put = &put_text<StoredSlot>;
+    m.json_bytes = &text_json_bytes_at<StoredSlot>;
+    return m;
+  }
+
+  // An enumeration written by its name (a secret's template, a field's kind); required.
+  template <auto StoredSlot, auto InputSlot, std::span<const std::string_view> (*Names)()>
+  static constexpr Member named(std::string_view name) {
+    Member m;
+    m.name = name;
+    m.stored = m.input = Presence::Required;
+    m.write = m.write_view = &write_named<StoredSlot, Names>;
+    m.read = &read_named_slot<StoredSlot, Names>;
+    m.read_input = &read_named_slot<InputSlot, Names>;
     return m;
   }
 
@@ -142,24 +130,6 @@ struct Rows {
     return m;
   }
 };
-
-// ---- Members of the input alone ----------------------------------------------------------------
-
-// The item's id as sent; save_item parses it.
-template <typename Input>
-JsonResult<void> read_input_id(const JsonValue& value, std::string_view key, Input& input) {
-  if (value.IsNull()) return {};
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string or null", value));
-  input.id = std::string(json_string_view(value));
-  return {};
-}
-
-JsonResult<void> read_remove_totp(const JsonValue& value, std::string_view key, PasswordInput& input) {
-  if (value.IsNull()) return {};
-  if (!value.IsBool()) return json_fail(wrong_type(key, "a boolean or null", value));
-  input.remove_totp = value.GetBool();
-  return {};
-}
 
 // ---- A login's TOTP setting ----------------------------------------------------------------------
 
@@ -188,6 +158,15 @@ void view_totp(const Password& login, std::string_view, JsonWriter& writer) {
   if (login.totp->account) writer.member("totp_account", *login.totp->account);
 }
 
+constexpr std::size_t JSON_BYTES_PER_TOTP = 96;
+
+std::size_t totp_json_bytes(const Password& login) {
+  if (!login.totp) return 0;
+  const TotpConfig& totp = *login.totp;
+  return JSON_BYTES_PER_TOTP + text_json_bytes(&totp.secret) + text_json_bytes(totp.issuer ? &*totp.issuer : nullptr) +
+         text_json_bytes(totp.account ? &*totp.account : nullptr);
+}
+
 Status check_totp(const Password& login) {
   if (!login.totp) return {};
   auto decoded = base32_decode(login.totp->secret.view());
@@ -196,38 +175,6 @@ Status check_totp(const Password& login) {
 }
 
 // ---- A secret's template and custom fields --------------------------------------------------------
-
-std::array<std::string_view, TEMPLATE_KIND_COUNT> template_ids() {
-  std::array<std::string_view, TEMPLATE_KIND_COUNT> ids{};
-  for (std::size_t i = 0; i < TEMPLATE_KIND_COUNT; ++i) ids[i] = template_kind_id(static_cast<TemplateKind>(i));
-  return ids;
-}
-
-std::array<std::string_view, 6> field_kind_names() {
-  std::array<std::string_view, 6> names{};
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = field_kind_name(static_cast<FieldKind>(i));
-  return names;
-}
-
-void write_template(const Secret& secret, std::string_view name, JsonWriter& writer) {
-  writer.member(name, template_kind_id(secret.template_kind));
-}
-
-JsonResult<void> read_template(const JsonValue& value, std::string_view key, Secret& secret) {
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
-  const auto kind = template_kind_from_id(json_string_view(value));
-  if (!kind) return json_fail("unknown variant for `template`");
-  secret.template_kind = *kind;
-  return {};
-}
-
-JsonResult<void> read_input_template(const JsonValue& value, std::string_view key, SecretInput& input) {
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
-  const auto kind = template_kind_from_id(json_string_view(value));
-  if (!kind) return json_fail(unknown_variant(json_string_view(value), template_ids()));
-  input.template_kind = *kind;
-  return {};
-}
 
 void write_fields(const Secret& secret, std::string_view name, JsonWriter& writer) {
   writer.key(name);
@@ -275,7 +222,7 @@ JsonResult<void> read_input_fields(const JsonValue& value, std::string_view key,
 
 Status check_fields(const Secret& secret) {
   if (secret.fields.size() > MAX_SECRET_FIELDS) {
-    return fail(ErrorCode::Invalid, "A secret can have at most 30 fields.");
+    return fail(ErrorCode::Invalid, too_many_fields_message());
   }
   for (const Field& field : secret.fields) {
     if (auto valid = validate_members(field); !valid) return valid;
@@ -283,33 +230,18 @@ Status check_fields(const Secret& secret) {
   return {};
 }
 
+constexpr std::size_t JSON_BYTES_PER_FIELD = 48;
+
+std::size_t fields_json_bytes(const Secret& secret) {
+  std::size_t total = 0;
+  for (const Field& field : secret.fields) total += JSON_BYTES_PER_FIELD + estimated_json_bytes(field);
+  return total;
+}
+
 // The first custom field so keyed, whatever its kind.
 const SecretString* field_value_by_key(const Secret& secret, std::string_view key) {
-  for (const Field& field : secret.fields) {
-    if (field.key.view() == key) return &field.value;
-  }
-  return nullptr;
-}
-
-void write_field_kind(const Field& field, std::string_view name, JsonWriter& writer) {
-  writer.key(name);
-  field_kind_to_json(field.kind, writer);
-}
-
-JsonResult<void> read_field_kind(const JsonValue& value, std::string_view key, Field& field) {
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
-  const auto kind = field_kind_from_name(json_string_view(value));
-  if (!kind) return json_fail("unknown variant for `kind`");
-  field.kind = *kind;
-  return {};
-}
-
-JsonResult<void> read_input_field_kind(const JsonValue& value, std::string_view key, FieldInput& field) {
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
-  const auto kind = field_kind_from_name(json_string_view(value));
-  if (!kind) return json_fail(unknown_variant(json_string_view(value), field_kind_names()));
-  field.kind = *kind;
-  return {};
+  const Field* field = find_field(secret.fields, key);
+  return field != nullptr ? &field->value : nullptr;
 }
 
 // A value of a withheld kind is never shown; whether there is one always is.
@@ -343,11 +275,12 @@ constexpr ItemMember<Password, PasswordInput> totp_member() {
   m.read = &read_totp;
   m.write_view = &view_totp;
   m.check = &check_totp;
+  m.json_bytes = &totp_json_bytes;
   return m;
 }
 
 constexpr ItemMember<Password, PasswordInput> PASSWORD_MEMBERS[] = {
-    PasswordRows::input_only("id", &read_input_id<PasswordInput>),
+    PasswordRows::input_only("id", &read_slot<&PasswordInput::id>),
     PasswordRows::title<&Password::title, &PasswordInput::title>("title", "Title", Copy::No),
     PasswordRows::text<&Password::username, &PasswordInput::username>("username", "Username", USERNAME_MAX_CHARS,
                                                                       TextRule::Any, View::Shown, Copy::Yes),
@@ -359,12 +292,12 @@ constexpr ItemMember<Password, PasswordInput> PASSWORD_MEMBERS[] = {
     PasswordRows::text<&Password::notes, &PasswordInput::notes>("notes", "Notes", NOTES_MAX_CHARS, TextRule::Any,
                                                                 View::Shown, Copy::Yes),
     totp_member(),
-    PasswordRows::input_only("totp_uri", &read_text<&PasswordInput::totp_uri>),
-    PasswordRows::input_only("remove_totp", &read_remove_totp),
+    PasswordRows::input_only("totp_uri", &read_slot<&PasswordInput::totp_uri>),
+    PasswordRows::input_only("remove_totp", &read_slot<&PasswordInput::remove_totp>),
 };
 
 constexpr ItemMember<Contact, ContactInput> CONTACT_MEMBERS[] = {
-    ContactRows::input_only("id", &read_input_id<ContactInput>),
+    ContactRows::input_only("id", &read_slot<&ContactInput::id>),
     ContactRows::title<&Contact::name, &ContactInput::name>("name", "Name", Copy::Yes),
     ContactRows::text<&Contact::email, &ContactInput::email>("email", "Email", CONTACT_TEXT_MAX_CHARS, TextRule::Email,
                                                              View::Shown, Copy::Yes),
@@ -376,16 +309,6 @@ constexpr ItemMember<Contact, ContactInput> CONTACT_MEMBERS[] = {
                                                              View::Shown, Copy::Yes),
 };
 
-constexpr ItemMember<Secret, SecretInput> template_member() {
-  ItemMember<Secret, SecretInput> m;
-  m.name = "template";
-  m.stored = m.input = Presence::Required;
-  m.write = m.write_view = &write_template;
-  m.read = &read_template;
-  m.read_input = &read_input_template;
-  return m;
-}
-
 constexpr ItemMember<Secret, SecretInput> fields_member() {
   ItemMember<Secret, SecretInput> m;
   m.name = "fields";
@@ -396,27 +319,18 @@ constexpr ItemMember<Secret, SecretInput> fields_member() {
   m.write_view = &view_fields;
   m.check = &check_fields;
   m.lookup = &field_value_by_key;
+  m.json_bytes = &fields_json_bytes;
   return m;
 }
 
 constexpr ItemMember<Secret, SecretInput> SECRET_MEMBERS[] = {
-    SecretRows::input_only("id", &read_input_id<SecretInput>),
+    SecretRows::input_only("id", &read_slot<&SecretInput::id>),
     SecretRows::title<&Secret::title, &SecretInput::title>("title", "Title", Copy::No),
-    template_member(),
+    SecretRows::named<&Secret::template_kind, &SecretInput::template_kind, &template_kind_ids>("template"),
     fields_member(),
     SecretRows::text<&Secret::notes, &SecretInput::notes>("notes", "Notes", NOTES_MAX_CHARS, TextRule::Any,
                                                           View::Shown, Copy::Yes),
 };
-
-constexpr ItemMember<Field, FieldInput> field_kind_member() {
-  ItemMember<Field, FieldInput> m;
-  m.name = "kind";
-  m.stored = m.input = Presence::Required;
-  m.write = m.write_view = &write_field_kind;
-  m.read = &read_field_kind;
-  m.read_input = &read_input_field_kind;
-  return m;
-}
 
 constexpr ItemMember<Field, FieldInput> field_value_member() {
   ItemMember<Field, FieldInput> m;
@@ -424,10 +338,11 @@ constexpr ItemMember<Field, FieldInput> field_value_member() {
   m.stored = Presence::Required;
   m.input = Presence::Optional;
   m.write = &write_text<&Field::value>;
-  m.read = &read_text<&Field::value>;
-  m.read_input = &read_text<&FieldInput::value>;
+  m.read = &read_slot<&Field::value>;
+  m.read_input = &read_slot<&FieldInput::value>;
   m.write_view = &view_field_value;
   m.check = &check_field_value;
+  m.json_bytes = &text_json_bytes_at<&Field::value>;
   return m;
 }
 
@@ -444,17 +359,21 @@ constexpr ItemMember<Field, FieldInput> FIELD_MEMBERS[] = {
                                                    View::Shown, Copy::No),
     FieldRows::text<&Field::label, &FieldInput::label>("label", "Field label", FIELD_LABEL_MAX_CHARS,
                                                        TextRule::NotBlank, View::Shown, Copy::No),
-    field_kind_member(),
+    FieldRows::named<&Field::kind, &FieldInput::kind, &field_kind_names>("kind"),
     field_value_member(),
     has_value_member(),
 };
 
 }  // namespace
 
-const std::span<const ItemMember<Password, PasswordInput>> ItemModel<Password>::MEMBERS{PASSWORD_MEMBERS};
-const std::span<const ItemMember<Contact, ContactInput>> ItemModel<Contact>::MEMBERS{CONTACT_MEMBERS};
-const std::span<const ItemMember<Secret, SecretInput>> ItemModel<Secret>::MEMBERS{SECRET_MEMBERS};
-const std::span<const ItemMember<Field, FieldInput>> ItemModel<Field>::MEMBERS{FIELD_MEMBERS};
+template <>
+const std::span<const ItemMember<Password, PasswordInput>> ModelOf<Password, PasswordInput>::MEMBERS{PASSWORD_MEMBERS};
+template <>
+const std::span<const ItemMember<Contact, ContactInput>> ModelOf<Contact, ContactInput>::MEMBERS{CONTACT_MEMBERS};
+template <>
+const std::span<const ItemMember<Secret, SecretInput>> ModelOf<Secret, SecretInput>::MEMBERS{SECRET_MEMBERS};
+template <>
+const std::span<const ItemMember<Field, FieldInput>> ModelOf<Field, FieldInput>::MEMBERS{FIELD_MEMBERS};
 
 const SecretString& item_title(const ItemData& data) {
   return std::visit(

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/app_error.hpp"
@@ -61,38 +63,35 @@ struct ItemMember {
   void (*put)(Content&, std::optional<SecretString>) = nullptr;
   // copy_field's fallback for a name no member has (a secret's custom fields).
   const SecretString* (*lookup)(const Content&, std::string_view name) = nullptr;
+  // A first guess at the member's size in the stored JSON, so that the writer's buffer rarely
+  // grows (each growth is one more copy of the plaintext to wipe).
+  std::size_t (*json_bytes)(const Content&) = nullptr;
 };
 
 template <typename Content>
 struct ItemModel;
 
-template <>
-struct ItemModel<Password> {
-  using Input = PasswordInput;
-  static constexpr ItemKind KIND = ItemKind::Password;
-  static const std::span<const ItemMember<Password, PasswordInput>> MEMBERS;
+// A record, the input that carries it, and its table (defined in item_model.cpp).
+template <typename Content, typename InputRecord>
+struct ModelOf {
+  using Input = InputRecord;
+  static const std::span<const ItemMember<Content, InputRecord>> MEMBERS;
 };
 
 template <>
-struct ItemModel<Contact> {
-  using Input = ContactInput;
-  static constexpr ItemKind KIND = ItemKind::Contact;
-  static const std::span<const ItemMember<Contact, ContactInput>> MEMBERS;
-};
-
+struct ItemModel<Password> : ModelOf<Password, PasswordInput> {};
 template <>
-struct ItemModel<Secret> {
-  using Input = SecretInput;
-  static constexpr ItemKind KIND = ItemKind::Secret;
-  static const std::span<const ItemMember<Secret, SecretInput>> MEMBERS;
-};
-
+struct ItemModel<Contact> : ModelOf<Contact, ContactInput> {};
+template <>
+struct ItemModel<Secret> : ModelOf<Secret, SecretInput> {};
 // A secret's custom fields have a table of their own.
 template <>
-struct ItemModel<Field> {
-  using Input = FieldInput;
-  static const std::span<const ItemMember<Field, FieldInput>> MEMBERS;
-};
+struct ItemModel<Field> : ModelOf<Field, FieldInput> {};
+
+template <> const std::span<const ItemMember<Password, PasswordInput>> ModelOf<Password, PasswordInput>::MEMBERS;
+template <> const std::span<const ItemMember<Contact, ContactInput>> ModelOf<Contact, ContactInput>::MEMBERS;
+template <> const std::span<const ItemMember<Secret, SecretInput>> ModelOf<Secret, SecretInput>::MEMBERS;
+template <> const std::span<const ItemMember<Field, FieldInput>> ModelOf<Field, FieldInput>::MEMBERS;
 
 template <typename Content>
 using MembersOf = std::span<const ItemMember<Content, typename ItemModel<Content>::Input>>;
@@ -100,6 +99,20 @@ using MembersOf = std::span<const ItemMember<Content, typename ItemModel<Content
 template <typename Content>
 [[nodiscard]] MembersOf<Content> members_of() noexcept {
   return ItemModel<Content>::MEMBERS;
+}
+
+// Calls `f` with std::type_identity<Content> for the content type that `kind` names: the one
+// place where a kind read from JSON or an input becomes a type.
+template <typename F>
+decltype(auto) visit_kind(ItemKind kind, F&& f) {
+  using First = std::type_identity<std::variant_alternative_t<0, ItemData>>;
+  using R = std::invoke_result_t<F&, First>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) -> R {
+    using Call = R (*)(F&);
+    static constexpr Call CALLS[] = {
+        [](F& g) -> R { return g(std::type_identity<std::variant_alternative_t<I, ItemData>>{}); }...};
+    return CALLS[static_cast<std::size_t>(kind)](f);
+  }(std::make_index_sequence<std::variant_size_v<ItemData>>{});
 }
 
 // The title shown in the list: a login's or secret's title, a contact's name.
@@ -131,6 +144,16 @@ template <typename Content>
     return out;
   }();
   return rows;
+}
+
+// The members' first guess at the stored JSON size of `content`.
+template <typename Content>
+[[nodiscard]] std::size_t estimated_json_bytes(const Content& content) {
+  std::size_t total = 0;
+  for (const auto& member : members_of<Content>()) {
+    if (member.json_bytes != nullptr) total += member.json_bytes(content);
+  }
+  return total;
 }
 
 enum class ItemForm : std::uint8_t { Stored, DetailView };

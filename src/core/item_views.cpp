@@ -15,27 +15,25 @@ constexpr std::string_view SEPARATOR = " \u00B7 ";  // space, MIDDLE DOT, space
 constexpr std::string_view TWO_BULLETS = "\u2022\u2022";
 constexpr std::string_view FOUR_BULLETS = "\u2022\u2022\u2022\u2022";
 
-// The value of the first field keyed exactly `key`; later fields with that key never count.
-// Only the card number and the recovery codes are read this way, and only reduced (brand and
-// last four digits, a count) does either reach a subtitle.
+// The value of the first field keyed `key`. Only the card number and the recovery codes are
+// read this way, and only reduced (brand and last four digits, a count) does either reach a
+// subtitle.
 std::string_view raw_value_of(const std::vector<Field>& fields, std::string_view key) {
-  for (const Field& field : fields) {
-    if (field.key.view() == key) return field.value.view();
-  }
-  return {};
+  const Field* field = find_field(fields, key);
+  return field != nullptr ? field->value.view() : std::string_view();
 }
 
 // As above, for a value shown whole: a field of a withheld kind reads as empty, so a secret
 // keyed like a display field ("date", "network", ...) never reaches a view.
 std::string_view value_of(const std::vector<Field>& fields, std::string_view key) {
-  for (const Field& field : fields) {
-    if (field.key.view() == key) return is_secret_field_kind(field.kind) ? std::string_view() : field.value.view();
-  }
-  return {};
+  const Field* field = find_field(fields, key);
+  return field != nullptr && !is_secret_field_kind(field->kind) ? field->value.view() : std::string_view();
 }
 
-SecretString masked_card(const std::vector<Field>& fields) {
-  const SecretString digits = digits_only(raw_value_of(fields, "card_number"));
+using Keys = std::array<std::string_view, 3>;
+
+SecretString masked_card(const std::vector<Field>& fields, const Keys& keys) {
+  const SecretString digits = digits_only(raw_value_of(fields, keys[0]));
   const std::string_view all = digits.view();
   SecretString subtitle(card_brand(all));
   subtitle.append(SEPARATOR);
@@ -44,9 +42,9 @@ SecretString masked_card(const std::vector<Field>& fields) {
   return subtitle;
 }
 
-SecretString code_count(const std::vector<Field>& fields) {
-  const std::string_view service = value_of(fields, "service");
-  std::string_view codes = raw_value_of(fields, "codes");
+SecretString code_count(const std::vector<Field>& fields, const Keys& keys) {
+  const std::string_view service = value_of(fields, keys[0]);
+  std::string_view codes = raw_value_of(fields, keys[1]);
   std::size_t count = 0;
   while (true) {
     const std::size_t end = codes.find('\n');
@@ -64,10 +62,10 @@ SecretString code_count(const std::vector<Field>& fields) {
   return subtitle;
 }
 
-SecretString server_form(const std::vector<Field>& fields) {
-  const std::string_view user = value_of(fields, "username");
-  const std::string_view host = value_of(fields, "host");
-  const std::string_view port = value_of(fields, "port");
+SecretString server_form(const std::vector<Field>& fields, const Keys& keys) {
+  const std::string_view user = value_of(fields, keys[0]);
+  const std::string_view host = value_of(fields, keys[1]);
+  const std::string_view port = value_of(fields, keys[2]);
   if (user.empty() && host.empty()) return {};
   SecretString subtitle(user);
   subtitle.push_back('@');
@@ -86,28 +84,21 @@ SecretString first_text_value(const std::vector<Field>& fields) {
   return {};
 }
 
-SecretString joined(const std::vector<Field>& fields, std::string_view a, std::string_view b) {
-  return join_subtitle(value_of(fields, a), value_of(fields, b));
-}
-
 SecretString secret_subtitle(const Secret& secret) {
   const std::vector<Field>& f = secret.fields;
-  switch (secret.template_kind) {
-    case TemplateKind::BankAccount: return joined(f, "bank_name", "currency");
-    case TemplateKind::PaymentCard: return masked_card(f);
-    case TemplateKind::MobileMoney: return joined(f, "provider", "registered_number");
-    case TemplateKind::CryptoWallet: return joined(f, "wallet_name", "network");
-    case TemplateKind::IdentityDocument: return joined(f, "document_type", "issuing_country");
-    case TemplateKind::RecoveryCodes: return code_count(f);
-    case TemplateKind::ApiCredential: return joined(f, "service", "environment");
-    case TemplateKind::ServerDatabase: return server_form(f);
-    case TemplateKind::WifiNetwork: return joined(f, "ssid", "security");
-    case TemplateKind::SoftwareLicence: return joined(f, "product", "version");
-    case TemplateKind::InsuranceMedical: return joined(f, "provider", "plan");
-    case TemplateKind::PrivateNote: return SecretString(value_of(f, "date"));
-    case TemplateKind::Blank: return first_text_value(f);
+  const SubtitleKeys* row = nullptr;
+  for (const SubtitleKeys& keys : SUBTITLE_KEYS) {
+    if (keys.kind == secret.template_kind) row = &keys;
   }
-  return {};
+  if (row == nullptr) return first_text_value(f);
+  const Keys& keys = row->keys;
+  switch (secret.template_kind) {
+    case TemplateKind::PaymentCard: return masked_card(f, keys);
+    case TemplateKind::RecoveryCodes: return code_count(f, keys);
+    case TemplateKind::ServerDatabase: return server_form(f, keys);
+    case TemplateKind::PrivateNote: return SecretString(value_of(f, keys[0]));
+    default: return join_subtitle(value_of(f, keys[0]), value_of(f, keys[1]));
+  }
 }
 
 // Contacts go by presence alone: a present but empty e-mail address still wins.

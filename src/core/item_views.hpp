@@ -4,6 +4,7 @@
 // A view never carries a login's password, a TOTP secret or a secret field's value.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,28 @@ struct ItemSummary {
 };
 
 [[nodiscard]] ItemSummary item_summary(const Item& item);
+
+// The template fields a secret's subtitle reads, by key, in the order the subtitle uses them
+// (unused slots empty); a template not listed reads its first text field. A test checks every
+// key against the template's own fields.
+struct SubtitleKeys {
+  TemplateKind kind;
+  std::array<std::string_view, 3> keys;
+};
+inline constexpr SubtitleKeys SUBTITLE_KEYS[] = {
+    {TemplateKind::BankAccount, {"bank_name", "currency"}},
+    {TemplateKind::PaymentCard, {"card_number"}},
+    {TemplateKind::MobileMoney, {"provider", "registered_number"}},
+    {TemplateKind::CryptoWallet, {"wallet_name", "network"}},
+    {TemplateKind::IdentityDocument, {"document_type", "issuing_country"}},
+    {TemplateKind::RecoveryCodes, {"service", "codes"}},
+    {TemplateKind::ApiCredential, {"service", "environment"}},
+    {TemplateKind::ServerDatabase, {"username", "host", "port"}},
+    {TemplateKind::WifiNetwork, {"ssid", "security"}},
+    {TemplateKind::SoftwareLicence, {"product", "version"}},
+    {TemplateKind::InsuranceMedical, {"provider", "plan"}},
+    {TemplateKind::PrivateNote, {"date"}},
+};
 
 // a, b, or "a · b" when both are non-empty.
 [[nodiscard]] SecretString join_subtitle(std::string_view a, std::string_view b);

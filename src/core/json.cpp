@@ -168,6 +168,30 @@ std::string unknown_variant(std::string_view value, std::span<const std::string_
   return reason;
 }
 
+JsonResult<std::size_t> json_name_index(const JsonValue& value, std::string_view key,
+                                        std::span<const std::string_view> names) {
+  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
+  const std::string_view name = json_string_view(value);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return i;
+  }
+  return json_fail(unknown_variant(name, names));
+}
+
+JsonResult<std::size_t> json_tag_index(const JsonValue& object, std::string_view tag,
+                                       std::span<const std::string_view> names) {
+  std::optional<std::size_t> index;
+  for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
+    if (json_string_view(m->name) != tag) continue;
+    if (index) return json_fail(duplicate_member(tag));
+    auto read = json_name_index(m->value, tag, names);
+    if (!read) return read;
+    index = *read;
+  }
+  if (!index) return json_fail(missing_member(tag));
+  return *index;
+}
+
 std::string not_an_object(const JsonValue& value) {
   return "invalid type: " + json_type_name(value) + ", expected an object";
 }
@@ -215,27 +239,6 @@ JsonResult<JsonObject> JsonObject::open(const JsonValue& value) {
 }
 
 const JsonValue* JsonObject::find(std::string_view key) const { return find_member(*value_, key); }
-
-JsonResult<SecretString> json_secret(const JsonValue& value, std::string_view key) {
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
-  return SecretString(json_string_view(value));
-}
-
-JsonResult<std::string> json_text(const JsonValue& value, std::string_view key) {
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
-  return std::string(json_string_view(value));
-}
-
-JsonResult<std::optional<SecretString>> json_optional_secret(const JsonValue& value, std::string_view key) {
-  if (value.IsNull()) return std::optional<SecretString>();
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string or null", value));
-  return std::optional<SecretString>(SecretString(json_string_view(value)));
-}
-
-JsonResult<bool> json_bool(const JsonValue& value, std::string_view key) {
-  if (!value.IsBool()) return json_fail(wrong_type(key, "a boolean", value));
-  return value.GetBool();
-}
 
 JsonResult<std::int64_t> json_int(const JsonValue& value, std::string_view key, std::int64_t min,
                                   std::int64_t max) {

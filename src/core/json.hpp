@@ -38,7 +38,9 @@ using JsonPoolAllocator = rapidjson::MemoryPoolAllocator<WipingJsonAllocator>;
 using JsonDocument = rapidjson::GenericDocument<rapidjson::UTF8<>, JsonPoolAllocator, WipingJsonAllocator>;
 using JsonValue = JsonDocument::ValueType;
 
-// A reader's failure: the reason in plain English (never the value that was read).
+// A reader's failure: the reason in plain English. It never holds a text value that was read,
+// with one exception: unknown_variant quotes the tag it refuses (a kind or template name, never
+// a stored text).
 template <typename T>
 using JsonResult = tl::expected<T, std::string>;
 
@@ -69,13 +71,8 @@ class JsonObject {
 
 [[nodiscard]] std::string_view json_string_view(const JsonValue& value) noexcept;
 
-// Typed reads of one member's value; `key` only names it in the reason.
-[[nodiscard]] JsonResult<SecretString> json_secret(const JsonValue& value, std::string_view key);
-[[nodiscard]] JsonResult<std::string> json_text(const JsonValue& value, std::string_view key);
-// A string, or null for absent.
-[[nodiscard]] JsonResult<std::optional<SecretString>> json_optional_secret(const JsonValue& value,
-                                                                          std::string_view key);
-[[nodiscard]] JsonResult<bool> json_bool(const JsonValue& value, std::string_view key);
+// Typed reads of one member's value; `key` only names it in the reason (json_members.hpp reads
+// the other types).
 // An integer written without fraction or exponent, within [min, max].
 [[nodiscard]] JsonResult<std::int64_t> json_int(const JsonValue& value, std::string_view key,
                                                std::int64_t min, std::int64_t max);
@@ -88,6 +85,15 @@ class JsonObject {
 [[nodiscard]] std::string wrong_type(std::string_view key, std::string_view expected, const JsonValue& value);
 // "unknown variant `value`, expected one of `a`, `b`, ..."
 [[nodiscard]] std::string unknown_variant(std::string_view value, std::span<const std::string_view> accepted);
+// The index in `names` of the string `value`, matched exactly: another type fails with
+// wrong_type (a string), another string with unknown_variant.
+[[nodiscard]] JsonResult<std::size_t> json_name_index(const JsonValue& value, std::string_view key,
+                                                      std::span<const std::string_view> names);
+// The tag of a tagged object (`object` is one): the first member named `tag`, read by
+// json_name_index, decides, wherever it stands; a second one is a repeat and none at all a
+// missing member.
+[[nodiscard]] JsonResult<std::size_t> json_tag_index(const JsonValue& object, std::string_view tag,
+                                                     std::span<const std::string_view> names);
 // "invalid type: <what value is>, expected an object"
 [[nodiscard]] std::string not_an_object(const JsonValue& value);
 

@@ -1,15 +1,21 @@
 // json_members.hpp — the one way the back end reads a JSON object into a record: a table of
-// members (name, required or not, how its value is read) walked over the object. Unknown
-// names are skipped with their values; a name given twice is refused. Stateless; thread-safe.
-// Knows nothing of the vault's records.
+// members (name, required or not, how its value is read) walked over the object, and readers
+// for a record's slot chosen by the slot's type. Unknown names are skipped with their values; a
+// name given twice is refused. Stateless; thread-safe. Knows nothing of the vault's records.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "core/json.hpp"
+#include "core/secret_string.hpp"
 
 namespace vault::core {
 
@@ -20,59 +26,117 @@ struct JsonMember {
   JsonResult<void> (*read)(const JsonValue& value, std::string_view key, Record& record);
 };
 
-// When a repeated name and a missing member are found, relative to reading the values.
-enum class ReadOrder : std::uint8_t {
-  // Every name is checked for repeats first, then the members are read as they stand, then
-  // the first required member of the table that did not appear fails.
-  RepeatsFirst,
-  // The members are read as they stand, a repeated name failing where it stands; then the
-  // first missing required member fails.
-  AsWritten,
-  // Repeats first; then the table's members are looked up in the table's order, a missing
-  // required one failing where it stands.
-  TableOrder,
+// Where a repeated name fails.
+enum class Repeats : std::uint8_t {
+  // Before anything is read: every name of the object is checked first. The order of every
+  // reader but one.
+  First,
+  // Where the repeat stands, so that a failure of an earlier member wins: the order of
+  // save_item's "item", whose reason the interface shows (an item input whose first "title"
+  // is a number and whose second is a text fails on the number's type).
+  WhereTheyStand,
 };
 
-// Reads `object` into `record`. `tag`, a member its caller has read already, is passed over.
+// Reads `object` into `record`: repeats (as `repeats` says), then the members in the order the
+// object gives them, each failing where it stands, then the first required member of the table
+// that did not appear. `tag`, a member its caller has read already, is passed over.
 template <typename Record>
 [[nodiscard]] JsonResult<void> read_members(const JsonValue& object, std::span<const JsonMember<Record>> members,
-                                            Record& record, ReadOrder order, std::string_view tag = {}) {
+                                            Record& record, Repeats repeats = Repeats::First,
+                                            std::string_view tag = {}) {
   if (!object.IsObject()) return json_fail(not_an_object(object));
-  if (order != ReadOrder::AsWritten) {
+  if (repeats == Repeats::First) {
     if (auto unique = check_unique_names(object); !unique) return unique;
   }
-  const auto read_one = [&](const JsonMember<Record>& member, const JsonValue& value) {
-    return member.read(value, member.name, record);
-  };
-  if (order == ReadOrder::TableOrder) {
-    for (const JsonMember<Record>& member : members) {
-      const JsonValue* value = find_member(object, member.name);
-      if (value == nullptr) {
-        if (member.required) return json_fail(missing_member(member.name));
-        continue;
-      }
-      if (auto read = read_one(member, *value); !read) return read;
-    }
-    return {};
-  }
-
-  constexpr std::size_t MAX_TRACKED = 64;
-  bool seen[MAX_TRACKED] = {};
-  RepeatedNames names(order == ReadOrder::AsWritten ? object.MemberCount() : 0);
+  std::vector<bool> seen(members.size(), false);
+  RepeatedNames names(repeats == Repeats::WhereTheyStand ? object.MemberCount() : 0);
   for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
     const std::string_view name = json_string_view(m->name);
     if (!tag.empty() && name == tag) continue;
-    if (order == ReadOrder::AsWritten && names.seen_before(name)) return json_fail(duplicate_member(name));
+    if (repeats == Repeats::WhereTheyStand && names.seen_before(name)) return json_fail(duplicate_member(name));
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (members[i].name != name) continue;
-      if (i < MAX_TRACKED) seen[i] = true;
-      if (auto read = read_one(members[i], m->value); !read) return read;
+      seen[i] = true;
+      if (auto read = members[i].read(m->value, name, record); !read) return read;
       break;
     }
   }
-  for (std::size_t i = 0; i < members.size() && i < MAX_TRACKED; ++i) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i].required && !seen[i]) return json_fail(missing_member(members[i].name));
   }
+  return {};
+}
+
+// ---- Readers for a record's slot, by the slot's type ---------------------------------------------
+
+namespace json_slot_detail {
+template <typename T>
+struct Optional : std::false_type {
+  using Inner = T;
+};
+template <typename T>
+struct Optional<std::optional<T>> : std::true_type {
+  using Inner = T;
+};
+template <typename M, typename R>
+R record_of(M R::*);
+template <typename M, typename R>
+M member_of(M R::*);
+}  // namespace json_slot_detail
+
+template <auto Slot>
+using RecordOf = decltype(json_slot_detail::record_of(Slot));
+template <auto Slot>
+using SlotOf = decltype(json_slot_detail::member_of(Slot));
+template <auto Slot>
+inline constexpr bool is_optional_slot = json_slot_detail::Optional<SlotOf<Slot>>::value;
+
+// One value of type T: a boolean, a text (SecretString or std::string) or an integer over T's
+// whole range. `or_null` only names null in a text's or boolean's reason, where null is allowed.
+template <typename T>
+[[nodiscard]] JsonResult<T> json_value_as(const JsonValue& value, std::string_view key, bool or_null) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!value.IsBool()) return json_fail(wrong_type(key, or_null ? "a boolean or null" : "a boolean", value));
+    return value.GetBool();
+  } else if constexpr (std::is_same_v<T, SecretString> || std::is_same_v<T, std::string>) {
+    if (!value.IsString()) return json_fail(wrong_type(key, or_null ? "a string or null" : "a string", value));
+    return T(json_string_view(value));
+  } else if constexpr (std::is_signed_v<T>) {
+    static_assert(std::is_integral_v<T>);
+    auto n = json_int(value, key, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    if (!n) return json_fail(std::move(n.error()));
+    return static_cast<T>(*n);
+  } else {
+    static_assert(std::is_integral_v<T>);
+    auto n = json_uint(value, key, std::numeric_limits<T>::max());
+    if (!n) return json_fail(std::move(n.error()));
+    return static_cast<T>(*n);
+  }
+}
+
+// Reads the member at `Slot` by its type; an optional slot also takes null, which reads as absent.
+template <auto Slot>
+[[nodiscard]] JsonResult<void> read_slot(const JsonValue& value, std::string_view key, RecordOf<Slot>& record) {
+  using Inner = typename json_slot_detail::Optional<SlotOf<Slot>>::Inner;
+  if constexpr (is_optional_slot<Slot>) {
+    if (value.IsNull()) {
+      (record.*Slot).reset();
+      return {};
+    }
+  }
+  auto read = json_value_as<Inner>(value, key, is_optional_slot<Slot>);
+  if (!read) return json_fail(std::move(read.error()));
+  record.*Slot = std::move(*read);
+  return {};
+}
+
+// Reads the member at `Slot`, an enumeration named by one of `names` (the enumerator's value is
+// its index there).
+template <auto Slot, std::span<const std::string_view> (*Names)()>
+[[nodiscard]] JsonResult<void> read_named_slot(const JsonValue& value, std::string_view key, RecordOf<Slot>& record) {
+  auto index = json_name_index(value, key, Names());
+  if (!index) return json_fail(std::move(index.error()));
+  record.*Slot = static_cast<SlotOf<Slot>>(*index);
   return {};
 }
 

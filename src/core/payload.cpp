@@ -1,7 +1,5 @@
 #include "core/payload.hpp"
 
-#include <limits>
-
 #include "core/item_json.hpp"
 #include "core/json_members.hpp"
 
@@ -20,13 +18,6 @@ void payload_to_json(const Payload& payload, JsonWriter& writer) {
 }
 
 namespace {
-JsonResult<void> read_version(const JsonValue& value, std::string_view key, Payload& payload) {
-  auto version = json_uint(value, key, std::numeric_limits<std::uint32_t>::max());
-  if (!version) return json_fail(std::move(version.error()));
-  payload.v = static_cast<std::uint32_t>(*version);
-  return {};
-}
-
 JsonResult<void> read_items(const JsonValue& value, std::string_view key, Payload& payload) {
   if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
   std::vector<Item> items;
@@ -48,7 +39,7 @@ JsonResult<void> read_settings(const JsonValue& value, std::string_view key, Pay
 }
 
 constexpr JsonMember<Payload> PAYLOAD_MEMBERS[] = {
-    {"v", true, &read_version},
+    {"v", true, &read_slot<&Payload::v>},
     {"items", true, &read_items},
     {"settings", true, &read_settings},
 };
@@ -58,7 +49,7 @@ JsonResult<Payload> payload_from_json(std::string_view text) {
   auto document = parse_json(text);
   if (!document) return json_fail(std::move(document.error()));
   Payload payload;
-  auto read = read_members<Payload>(*document, PAYLOAD_MEMBERS, payload, ReadOrder::RepeatsFirst);
+  auto read = read_members<Payload>(*document, PAYLOAD_MEMBERS, payload);
   if (!read) return json_fail(std::move(read.error()));
   return payload;
 }

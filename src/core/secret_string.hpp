@@ -25,7 +25,7 @@ class SecretString {
   SecretString(const SecretString& other) : SecretString(other.view()) {}
   SecretString(SecretString&& other) noexcept {
     new (&raw_) Storage(std::move(other.str()));
-    other.clear();
+    other.wipe();
   }
   SecretString& operator=(const SecretString& other) {
     if (this != &other) assign(other.view());
@@ -48,7 +48,6 @@ class SecretString {
   void reserve(std::size_t capacity);
   // Zeroes the content and spare capacity and makes the text empty (the buffer stays).
   void wipe() noexcept;
-  void clear() noexcept { wipe(); }
 
   [[nodiscard]] std::string_view view() const noexcept { return str(); }
   [[nodiscard]] const char* data() const noexcept { return str().data(); }

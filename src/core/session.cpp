@@ -6,13 +6,6 @@ namespace vault::core {
 
 namespace {
 constexpr std::chrono::seconds SECONDS_PER_MINUTE{60};
-
-void wipe_in_place(Session& session) noexcept {
-  session.vault_key.wipe();
-  session.payload.items.clear();
-  session.payload.items.shrink_to_fit();
-  session.clock.reset();
-}
 }  // namespace
 
 std::chrono::seconds session_idle_time(const Session& session) {
@@ -46,13 +39,19 @@ bool is_session_valid(const Session& session) {
   return monotonic < session.deadline && wall < session.wall_deadline;
 }
 
-void wipe_session(std::optional<Session> session) {
-  if (session) wipe_in_place(*session);
+void wipe_session_slot(std::optional<Session>& slot) {
+  if (slot) {
+    slot->vault_key.wipe();
+    slot->payload.items.clear();
+    slot->payload.items.shrink_to_fit();
+    slot->clock.reset();
+  }
+  slot.reset();
 }
 
-void wipe_session_slot(std::optional<Session>& slot) {
-  if (slot) wipe_in_place(*slot);
-  slot.reset();
+void install_session(std::optional<Session>& slot, Session fresh) {
+  wipe_session_slot(slot);
+  slot.emplace(std::move(fresh));
 }
 
 }  // namespace vault::core

@@ -38,9 +38,10 @@ void touch_session(Session& session);
 // idle check: everything that ends an idle session asks this.
 [[nodiscard]] bool is_session_valid(const Session& session);
 
-// Zeroes the key, drops the payload (its strings wipe themselves) and releases the clock.
-void wipe_session(std::optional<Session> session);
-// The same for a slot in place: the slot is empty afterwards.
+// Zeroes the key, drops the payload (its strings wipe themselves) and releases the clock; the
+// slot is empty afterwards.
 void wipe_session_slot(std::optional<Session>& slot);
+// Puts `fresh` in the slot; the session it replaces is wiped first.
+void install_session(std::optional<Session>& slot, Session fresh);
 
 }  // namespace vault::core

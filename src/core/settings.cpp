@@ -1,7 +1,5 @@
 #include "core/settings.hpp"
 
-#include <limits>
-
 #include "core/json_members.hpp"
 
 namespace vault::core {
@@ -20,35 +18,16 @@ void settings_to_json(const Settings& settings, JsonWriter& writer) {
 }
 
 namespace {
-template <std::uint8_t Settings::*Slot>
-JsonResult<void> read_small(const JsonValue& value, std::string_view key, Settings& settings) {
-  auto n = json_uint(value, key, std::numeric_limits<std::uint8_t>::max());
-  if (!n) return json_fail(std::move(n.error()));
-  settings.*Slot = static_cast<std::uint8_t>(*n);
-  return {};
-}
-
-JsonResult<void> read_last_export(const JsonValue& value, std::string_view key, Settings& settings) {
-  if (value.IsNull()) {
-    settings.last_export.reset();
-    return {};
-  }
-  auto n = json_int(value, key, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
-  if (!n) return json_fail(std::move(n.error()));
-  settings.last_export = *n;
-  return {};
-}
-
 constexpr JsonMember<Settings> SETTINGS_MEMBERS[] = {
-    {"auto_lock_min", true, &read_small<&Settings::auto_lock_min>},
-    {"clipboard_clear_s", true, &read_small<&Settings::clipboard_clear_s>},
-    {"last_export", false, &read_last_export},
+    {"auto_lock_min", true, &read_slot<&Settings::auto_lock_min>},
+    {"clipboard_clear_s", true, &read_slot<&Settings::clipboard_clear_s>},
+    {"last_export", false, &read_slot<&Settings::last_export>},
 };
 }  // namespace
 
 JsonResult<Settings> settings_from_json(const JsonValue& value) {
   Settings settings;
-  auto read = read_members<Settings>(value, SETTINGS_MEMBERS, settings, ReadOrder::RepeatsFirst);
+  auto read = read_members<Settings>(value, SETTINGS_MEMBERS, settings);
   if (!read) return json_fail(std::move(read.error()));
   return settings;
 }

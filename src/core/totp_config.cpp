@@ -9,9 +9,6 @@ namespace vault::core {
 namespace {
 constexpr std::array<std::string_view, 3> STORED_NAMES = {"SHA1", "SHA256", "SHA512"};
 constexpr std::array<std::string_view, 3> DISPLAY_NAMES = {"Sha1", "Sha256", "Sha512"};
-
-constexpr std::uint8_t DEFAULT_DIGITS = 6;
-constexpr std::uint32_t DEFAULT_PERIOD_S = 30;
 }  // namespace
 
 std::string_view totp_algorithm_stored_name(TotpAlgorithm algorithm) noexcept {
@@ -57,59 +54,24 @@ void totp_config_to_json(const TotpConfig& config, JsonWriter& writer) {
 }
 
 namespace {
-JsonResult<void> read_secret(const JsonValue& value, std::string_view key, TotpConfig& config) {
-  auto secret = json_secret(value, key);
-  if (!secret) return json_fail(std::move(secret.error()));
-  config.secret = std::move(*secret);
-  return {};
-}
-
-template <std::optional<SecretString> TotpConfig::*Slot>
-JsonResult<void> read_optional(const JsonValue& value, std::string_view key, TotpConfig& config) {
-  auto text = json_optional_secret(value, key);
-  if (!text) return json_fail(std::move(text.error()));
-  config.*Slot = std::move(*text);
-  return {};
-}
-
-JsonResult<void> read_algorithm(const JsonValue& value, std::string_view key, TotpConfig& config) {
-  if (!value.IsString()) return json_fail(wrong_type(key, "a string", value));
-  const auto algorithm = totp_algorithm_from_stored_name(json_string_view(value));
-  if (!algorithm) return json_fail("unknown variant for `algorithm`, expected one of SHA1, SHA256, SHA512");
-  config.algorithm = *algorithm;
-  return {};
-}
-
-JsonResult<void> read_digits(const JsonValue& value, std::string_view key, TotpConfig& config) {
-  auto digits = json_uint(value, key, 255);
-  if (!digits) return json_fail(std::move(digits.error()));
-  config.digits = static_cast<std::uint8_t>(*digits);
-  return {};
-}
-
-JsonResult<void> read_period(const JsonValue& value, std::string_view key, TotpConfig& config) {
-  auto period = json_uint(value, key, 4294967295u);
-  if (!period) return json_fail(std::move(period.error()));
-  config.period = static_cast<std::uint32_t>(*period);
-  return {};
-}
+std::span<const std::string_view> stored_names() noexcept { return STORED_NAMES; }
 
 constexpr JsonMember<TotpConfig> TOTP_MEMBERS[] = {
-    {"secret", true, &read_secret},
-    {"issuer", false, &read_optional<&TotpConfig::issuer>},
-    {"account", false, &read_optional<&TotpConfig::account>},
-    {"algorithm", false, &read_algorithm},
-    {"digits", false, &read_digits},
-    {"period", false, &read_period},
+    {"secret", true, &read_slot<&TotpConfig::secret>},
+    {"issuer", false, &read_slot<&TotpConfig::issuer>},
+    {"account", false, &read_slot<&TotpConfig::account>},
+    {"algorithm", false, &read_named_slot<&TotpConfig::algorithm, &stored_names>},
+    {"digits", false, &read_slot<&TotpConfig::digits>},
+    {"period", false, &read_slot<&TotpConfig::period>},
 };
 }  // namespace
 
 JsonResult<TotpConfig> totp_config_from_json(const JsonValue& value) {
   TotpConfig config;
   config.algorithm = TotpAlgorithm::Sha1;
-  config.digits = DEFAULT_DIGITS;
-  config.period = DEFAULT_PERIOD_S;
-  auto read = read_members<TotpConfig>(value, TOTP_MEMBERS, config, ReadOrder::RepeatsFirst);
+  config.digits = DEFAULT_TOTP_DIGITS;
+  config.period = DEFAULT_TOTP_PERIOD_SECONDS;
+  auto read = read_members<TotpConfig>(value, TOTP_MEMBERS, config);
   if (!read) return json_fail(std::move(read.error()));
   return config;
 }

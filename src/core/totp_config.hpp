@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "core/limits.hpp"
 #include "core/secret_string.hpp"
 
 namespace vault::core {
@@ -25,8 +26,8 @@ struct TotpConfig {
   std::optional<SecretString> issuer;
   std::optional<SecretString> account;
   TotpAlgorithm algorithm = TotpAlgorithm::Sha1;
-  std::uint8_t digits = 6;
-  std::uint32_t period = 30;
+  std::uint8_t digits = DEFAULT_TOTP_DIGITS;
+  std::uint32_t period = DEFAULT_TOTP_PERIOD_SECONDS;
 
   TotpConfig() = default;
   TotpConfig(const TotpConfig&) = default;

@@ -73,6 +73,14 @@ void append_utf8(std::string& out, char32_t c) {
   out.append(buffer, static_cast<std::size_t>(length));
 }
 
+std::string repaired_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) append_utf8(out, next_scalar(text, pos));
+  return out;
+}
+
 namespace {
 using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
 

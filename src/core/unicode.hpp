@@ -34,5 +34,8 @@ namespace vault::core {
 [[nodiscard]] char32_t next_scalar(std::string_view text, std::size_t& pos) noexcept;
 // Appends `c` in UTF-8.
 void append_utf8(std::string& out, char32_t c);
+// `text` with each ill-formed byte turned into U+FFFD (valid text comes back as it was). Not for
+// secrets: the result is a plain string.
+[[nodiscard]] std::string repaired_utf8(std::string_view text);
 
 }  // namespace vault::core

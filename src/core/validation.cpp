@@ -1,5 +1,6 @@
 #include "core/validation.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/item_model.hpp"
@@ -77,24 +78,21 @@ Status validate_item(const Item& item) {
 }
 
 Status validate_settings(const Settings& settings) {
-  switch (settings.auto_lock_min) {
-    case 1: case 5: case 15: case 30: case 60:
-      break;
-    default:
-      return fail(ErrorCode::Invalid, "auto_lock_min must be 1, 5, 15, 30, or 60.");
+  const auto allowed = [](std::span<const std::uint8_t> values, std::uint8_t value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+  };
+  if (!allowed(AUTO_LOCK_MINUTES, settings.auto_lock_min)) {
+    return fail(ErrorCode::Invalid, allowed_values_message("auto_lock_min", AUTO_LOCK_MINUTES));
   }
-  switch (settings.clipboard_clear_s) {
-    case 10: case 20: case 30: case 60: case 90:
-      break;
-    default:
-      return fail(ErrorCode::Invalid, "clipboard_clear_s must be 10, 20, 30, 60, or 90.");
+  if (!allowed(CLIPBOARD_CLEAR_SECONDS, settings.clipboard_clear_s)) {
+    return fail(ErrorCode::Invalid, allowed_values_message("clipboard_clear_s", CLIPBOARD_CLEAR_SECONDS));
   }
   return {};
 }
 
 Status validate_payload(const Payload& payload) {
   if (payload.v != PAYLOAD_VERSION) return fail(ErrorCode::Unsupported, "Unsupported payload version.");
-  if (payload.items.size() > MAX_ITEMS) return fail(ErrorCode::Invalid, "Vault exceeds 10,000 items limit.");
+  if (payload.items.size() > MAX_ITEMS) return fail(ErrorCode::Invalid, too_many_items_message());
   if (auto s = validate_settings(payload.settings); !s) return s;
   for (const Item& item : payload.items) {
     if (auto s = validate_item(item); !s) return s;

@@ -1,5 +1,5 @@
-// validation.hpp — every limit of the vault's contents, checked in one place. Validators only
-// answer: they change nothing. Stateless and thread-safe.
+// validation.hpp — the checks of the vault's contents: each member against its kind's table
+// (item_model.hpp), the counts of items and fields, the settings; the figures are limits.hpp's. Validators only answer: they change nothing. Stateless and thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +7,13 @@
 
 #include "core/app_error.hpp"
 #include "core/item.hpp"
+#include "core/limits.hpp"
 #include "core/payload.hpp"
 #include "core/settings.hpp"
 #include "core/totp_secret.hpp"
 
 namespace vault::core {
 
-inline constexpr std::size_t MAX_ITEMS = 10000;
-inline constexpr std::size_t MAX_SECRET_FIELDS = 30;
 
 [[nodiscard]] Status check_required(std::string_view text, std::string_view label, std::size_t limit);
 [[nodiscard]] Status check_max_length(std::string_view text, std::string_view label, std::size_t limit);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/item_model.hpp"
 #include "core/validation.hpp"
 #include "crypto/random.hpp"
 
@@ -14,16 +15,12 @@ namespace vault::core {
 
 namespace {
 
-// Byte offsets of the header's fields.
-constexpr std::size_t MAGIC_AT = 0;
-constexpr std::size_t VERSION_AT = 4;
-constexpr std::size_t KDF_ID_AT = 5;
-constexpr std::size_t MEMORY_AT = 6;
-constexpr std::size_t PASSES_AT = 10;
-constexpr std::size_t LANES_AT = 14;
-constexpr std::size_t SALT_AT = 18;
-constexpr std::size_t AEAD_ID_AT = 34;
-constexpr std::size_t NONCE_AT = 35;
+// Byte offsets of the header's fields: magic (4), version, KDF id, memory, passes and lanes
+// (32-bit each), salt (16), AEAD id, nonce (24).
+enum HeaderOffset : std::size_t {
+  MAGIC_AT = 0, VERSION_AT = 4, KDF_ID_AT = 5, MEMORY_AT = 6, PASSES_AT = 10, LANES_AT = 14,
+  SALT_AT = 18, AEAD_ID_AT = 34, NONCE_AT = 35,
+};
 static_assert(NONCE_AT + crypto::NONCE_BYTES == VAULT_HEADER_BYTES);
 
 std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -40,35 +37,15 @@ std::span<const std::uint8_t> text_bytes(std::string_view text) {
 }
 
 // A first guess at the payload's JSON size, so the writer's buffer rarely grows (each
-// growth is one more copy of the plaintext to wipe). Texts that need escaping may exceed it.
+// growth is one more copy of the plaintext to wipe); the members guess their own share.
 constexpr std::size_t JSON_BYTES_PER_ITEM = 192;
-constexpr std::size_t JSON_BYTES_PER_FIELD = 48;
-constexpr std::size_t JSON_BYTES_PER_TOTP = 96;
 constexpr std::size_t JSON_BYTES_FRAME = 128;
-
-std::size_t text_size(const SecretString& text) { return text.size() + text.size() / 16; }
-std::size_t text_size(const std::optional<SecretString>& text) { return text ? text_size(*text) : 0; }
 
 std::size_t estimate_json_bytes(const Payload& payload) {
   std::size_t total = JSON_BYTES_FRAME;
   for (const Item& item : payload.items) {
-    total += JSON_BYTES_PER_ITEM;
-    if (const auto* login = std::get_if<Password>(&item.data)) {
-      total += text_size(login->title) + text_size(login->username) + text_size(login->password) +
-               text_size(login->url) + text_size(login->notes);
-      if (login->totp) {
-        total += JSON_BYTES_PER_TOTP + text_size(login->totp->secret) + text_size(login->totp->issuer) +
-                 text_size(login->totp->account);
-      }
-    } else if (const auto* contact = std::get_if<Contact>(&item.data)) {
-      total += text_size(contact->name) + text_size(contact->email) + text_size(contact->phone) +
-               text_size(contact->company) + text_size(contact->notes);
-    } else if (const auto* secret = std::get_if<Secret>(&item.data)) {
-      total += text_size(secret->title) + text_size(secret->notes);
-      for (const Field& field : secret->fields) {
-        total += JSON_BYTES_PER_FIELD + text_size(field.key) + text_size(field.label) + text_size(field.value);
-      }
-    }
+    total += JSON_BYTES_PER_ITEM +
+             std::visit([](const auto& content) { return estimated_json_bytes(content); }, item.data);
   }
   return total;
 }

@@ -26,27 +26,32 @@ struct BoundedRead {
   int os_error = 0;
 };
 
+constexpr BoundedReadTexts VAULT_FILE_TEXTS{"Vault file exceeds 32 MiB limit.", "Vault file is not a regular file."};
+
 // Reads a regular file whole, at most `limit` bytes: a file that turns out longer (it grew,
 // or its size was misreported) is refused rather than read on. The descriptor is opened
 // non-blocking so that a FIFO put in the file's place cannot hang the caller.
-bool read_regular_file(const std::filesystem::path& path, std::size_t reserve_bytes, std::size_t limit,
-                       BoundedRead& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    out.os_error = errno;
+bool read_regular_file(FileSystem& files, const std::filesystem::path& path, std::size_t reserve_bytes,
+                       std::size_t limit, BoundedRead& out) {
+  int fd = -1;
+  if (const int error = files.open_read(path, fd); error != 0) {
+    out.os_error = error;
     return false;
   }
+  // Closing a file only read from has no failure worth reporting, so it stays outside the seam
+  // (whose close belongs to the durable replace).
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
 
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    out.os_error = errno;
+  bool regular = false;
+  std::uint64_t size = 0;
+  if (const int error = files.file_info(fd, regular, size); error != 0) {
+    out.os_error = error;
     return false;
   }
-  if (!S_ISREG(info.st_mode)) {
+  if (!regular) {
     out.failure = ReadFailure::NotRegular;
     return false;
   }
@@ -62,14 +67,13 @@ bool read_regular_file(const std::filesystem::path& path, std::size_t reserve_by
       }
       out.bytes.resize(std::min(limit + 1, std::max(used * 2, used + 4096)));
     }
-    const ssize_t got = ::read(fd, out.bytes.data() + used, out.bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      out.os_error = errno;
+    std::size_t got = 0;
+    if (const int error = files.read(fd, std::span(out.bytes).subspan(used), got); error != 0) {
+      out.os_error = error;
       return false;
     }
     if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+    used += got;
   }
   if (used > limit) {
     out.failure = ReadFailure::TooLarge;
@@ -86,7 +90,7 @@ AppError with_path(int os_error, const std::filesystem::path& path) {
 // Creates `dir` and every missing parent with mode 0700 whatever the umask (a group- or
 // world-writable folder would let another user replace vault.bin); folders that already
 // exist keep their mode. 0 or the errno of the failing call.
-int create_private_folders(const std::filesystem::path& dir) {
+int create_private_folders(FileSystem& files, const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> missing;
   struct stat info {};
   for (std::filesystem::path at = dir; !at.empty(); at = at.parent_path()) {
@@ -96,12 +100,9 @@ int create_private_folders(const std::filesystem::path& dir) {
     if (at == at.parent_path()) break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), PRIVATE_FOLDER_MODE) != 0) {
-      if (errno == EEXIST) continue;  // made meanwhile by someone else: not ours to change
-      return errno;
-    }
-    // The umask may have taken owner bits away; it can never have added any.
-    if (::chmod(it->c_str(), PRIVATE_FOLDER_MODE) != 0) return errno;
+    const int error = files.make_folder(*it, PRIVATE_FOLDER_MODE);
+    if (error == EEXIST) continue;  // made meanwhile by someone else: not ours to change
+    if (error != 0) return error;
   }
   return 0;
 }
@@ -114,20 +115,24 @@ bool starts_with_magic(std::span<const std::uint8_t> bytes) {
 
 std::filesystem::path vault_file_path(const std::filesystem::path& dir) { return dir / VAULT_FILE_NAME; }
 
-tl::expected<crypto::SecretBytes, BoundedReadError> read_regular_file_bounded(const std::filesystem::path& path,
-                                                                             std::size_t limit) {
+Result<crypto::SecretBytes> read_file_bounded(const std::filesystem::path& path, std::size_t limit,
+                                              const BoundedReadTexts& texts, FileSystem& files) {
+  // The size is checked before the kind: a FIFO or a device has no size and might never end.
   struct stat info {};
-  const std::size_t expected = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-                                   ? static_cast<std::size_t>(std::min<std::uint64_t>(info.st_size, limit))
-                                   : 0;
-  BoundedRead read;
-  if (!read_regular_file(path, expected, limit, read)) {
-    BoundedReadFailure failure = BoundedReadFailure::OsError;
-    if (read.failure == ReadFailure::NotRegular) failure = BoundedReadFailure::NotRegular;
-    if (read.failure == ReadFailure::TooLarge) failure = BoundedReadFailure::TooLarge;
-    return tl::unexpected(BoundedReadError{failure, read.os_error});
+  if (::stat(path.c_str(), &info) != 0) return tl::unexpected(io_error(errno));
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
+    return fail(ErrorCode::Corrupt, std::string(texts.too_large));
   }
-  return std::move(read.bytes);
+  if (!S_ISREG(info.st_mode)) return fail(ErrorCode::Io, std::string(texts.not_regular));
+
+  BoundedRead read;
+  if (read_regular_file(files, path, static_cast<std::size_t>(info.st_size), limit, read)) return std::move(read.bytes);
+  switch (read.failure) {
+    case ReadFailure::NotRegular: return fail(ErrorCode::Io, std::string(texts.not_regular));
+    case ReadFailure::TooLarge: return fail(ErrorCode::Corrupt, std::string(texts.too_large));
+    case ReadFailure::OsError: break;
+  }
+  return tl::unexpected(io_error(read.os_error));
 }
 
 bool vault_exists(const std::filesystem::path& dir) {
@@ -135,25 +140,9 @@ bool vault_exists(const std::filesystem::path& dir) {
   return ::stat(vault_file_path(dir).c_str(), &info) == 0;
 }
 
-Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir) {
+Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir, FileSystem& files) {
   if (!vault_exists(dir)) return fail(ErrorCode::NoVault, "No vault found.");
-  const std::filesystem::path path = vault_file_path(dir);
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return tl::unexpected(io_error(errno));
-  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > MAX_VAULT_FILE_BYTES) {
-    return fail(ErrorCode::Corrupt, "Vault file exceeds 32 MiB limit.");
-  }
-  if (!S_ISREG(info.st_mode)) return fail(ErrorCode::Io, "Vault file is not a regular file.");
-
-  BoundedRead read;
-  if (!read_regular_file(path, static_cast<std::size_t>(info.st_size), MAX_VAULT_FILE_BYTES, read)) {
-    switch (read.failure) {
-      case ReadFailure::NotRegular: return fail(ErrorCode::Io, "Vault file is not a regular file.");
-      case ReadFailure::TooLarge: return fail(ErrorCode::Corrupt, "Vault file exceeds 32 MiB limit.");
-      case ReadFailure::OsError: return tl::unexpected(io_error(read.os_error));
-    }
-  }
-  return std::move(read.bytes);
+  return read_file_bounded(vault_file_path(dir), MAX_VAULT_FILE_BYTES, VAULT_FILE_TEXTS, files);
 }
 
 Status replaced_status(Replaced replaced) {
@@ -176,7 +165,7 @@ Result<Replaced> write_vault_atomic(const std::filesystem::path& dir, std::span<
   if (bytes.size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault data exceeds 32 MiB limit.");
   struct stat info {};
   if (::stat(dir.c_str(), &info) != 0) {
-    if (const int error = create_private_folders(dir); error != 0) return tl::unexpected(io_error(error));
+    if (const int error = create_private_folders(files, dir); error != 0) return tl::unexpected(io_error(error));
   }
 
   auto replaced = replace_file_durably(files, vault_file_path(dir), bytes);
@@ -218,7 +207,7 @@ bool migrate_legacy_vault(const std::filesystem::path& data_dir, std::span<const
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size < VAULT_HEADER_BYTES || size > MAX_VAULT_FILE_BYTES) continue;
     BoundedRead read;
-    if (!read_regular_file(path, static_cast<std::size_t>(size), MAX_VAULT_FILE_BYTES, read)) continue;
+    if (!read_regular_file(real_file_system(), path, static_cast<std::size_t>(size), MAX_VAULT_FILE_BYTES, read)) continue;
     if (read.bytes.size() < VAULT_HEADER_BYTES || !starts_with_magic(read.bytes)) continue;
     if (!parse_vault_header(read.bytes)) continue;
     if (!write_vault_atomic(data_dir, read.bytes)) continue;

@@ -27,19 +27,21 @@ inline constexpr std::string_view VAULT_FILE_NAME = "vault.bin";
 
 // The file's bytes as they are, unchecked. Refuses anything but a regular file and never
 // reads more than the limit plus one byte, so a FIFO, a device or a growing file is safe.
-[[nodiscard]] Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir);
+[[nodiscard]] Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir,
+                                                          FileSystem& files = real_file_system());
 
-// Why read_regular_file_bounded failed.
-enum class BoundedReadFailure { OsError, NotRegular, TooLarge };
-struct BoundedReadError {
-  BoundedReadFailure failure = BoundedReadFailure::OsError;
-  int os_error = 0;  // errno, for OsError
+// What a bounded read says when the file is too large (Corrupt) or not a regular file (Io).
+struct BoundedReadTexts {
+  std::string_view too_large;
+  std::string_view not_regular;
 };
 
 // Any file read with the guards of read_vault_file: a regular file only, never more than
-// `limit` plus one byte (a backup file the user picked, for one).
-[[nodiscard]] tl::expected<crypto::SecretBytes, BoundedReadError> read_regular_file_bounded(
-    const std::filesystem::path& path, std::size_t limit);
+// `limit` plus one byte (a backup file the user picked, for one). An OS failure is Io with
+// its errno's text.
+[[nodiscard]] Result<crypto::SecretBytes> read_file_bounded(const std::filesystem::path& path, std::size_t limit,
+                                                            const BoundedReadTexts& texts,
+                                                            FileSystem& files = real_file_system());
 
 // What is left to report once vault.bin holds the new bytes: nothing, or the failed flush of
 // its folder (Io: the change was written but may not survive a power cut). The caller takes

@@ -6,8 +6,7 @@
 
 namespace vault::shell {
 
-void handle_run_event(commands::AppHandle& app, RunEvent event) {
-  if (event != RunEvent::ExitRequested && event != RunEvent::Exit) return;
+void handle_run_event(commands::AppHandle& app, RunEvent /*either exit event*/) {
   std::shared_ptr<commands::AppState> state = app.lookup_app_state();
   if (!state) return;
   // The session goes first: a copy still under way holds the session lock until its value is

@@ -5,18 +5,16 @@
 #pragma once
 
 #include "commands/app_handle.hpp"
+#include "platform/desktop_shell.hpp"
 
 namespace vault::shell {
 
-enum class RunEvent {
-  Ready,
-  ExitRequested,  // the last window closed, or an exit was asked for
-  Exit,           // the event loop is ending
-  Other,
-};
+// ExitRequested (the last window closed, or an exit was asked for) and Exit (the event loop
+// is ending), as the window shell reports them.
+using RunEvent = platform::RunEvent;
 
-// Acts on the two exit events (the second finds nothing left to do); ignores the rest and
-// never delays or cancels an exit. Does nothing before a state is registered.
+// Acts on both exit events (the second finds nothing left to do) and never delays or cancels
+// an exit. Does nothing before a state is registered.
 void handle_run_event(commands::AppHandle& app, RunEvent event);
 
 }  // namespace vault::shell

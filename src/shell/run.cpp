@@ -83,16 +83,6 @@ platform::DesktopSpec desktop_spec(const config::AppContext& context) {
   return spec;
 }
 
-RunEvent shell_event(platform::RunEvent event) {
-  switch (event) {
-    case platform::RunEvent::ExitRequested:
-      return RunEvent::ExitRequested;
-    case platform::RunEvent::Exit:
-      return RunEvent::Exit;
-  }
-  return RunEvent::Other;
-}
-
 }  // namespace
 
 std::optional<core::Result<config::AppContext>> build_context_on_big_stack(
@@ -171,7 +161,7 @@ void run(int argc, char** argv) {
 
   platform::DesktopCallbacks callbacks;
   callbacks.setup = [] { setup_app(handle); };
-  callbacks.run_event = [](platform::RunEvent event) { handle_run_event(handle, shell_event(event)); };
+  callbacks.run_event = [](platform::RunEvent event) { handle_run_event(handle, event); };
   callbacks.second_instance = [](std::vector<std::string> args, std::string working_dir) {
     on_second_instance(*desktop, args, working_dir);
   };

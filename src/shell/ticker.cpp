@@ -8,9 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "commands/clipboard_state.hpp"
 #include "commands/session_access.hpp"
-#include "core/session.hpp"
-#include "tools/clipboard_state.hpp"
 
 namespace vault::shell {
 
@@ -24,13 +23,9 @@ void ticker_wake(commands::AppHandle& app, TickerWakes& wakes) {
   if (wakes.count != std::numeric_limits<std::uint64_t>::max()) ++wakes.count;
   std::shared_ptr<commands::AppState> state = app.lookup_app_state();
   if (!state) return;
-  tools::clipboard_tick(state->clipboard, app.clipboard_access(*state));
+  commands::clipboard_tick(state->clipboard, app.clipboard_access(*state));
   if (wakes.count % AUTO_LOCK_CHECK_EVERY_WAKES != 0) return;
-  std::unique_lock session_lock(state->session.mutex);
-  const auto& slot = state->session.value;
-  if (!slot || core::is_session_valid(*slot)) return;
-  // An auto-lock clears the own copy, as the lock command does.
-  commands::expire_session_now(*state, app, std::move(session_lock), commands::OwnClipboardCopy::Clear);
+  commands::lock_if_idle(*state, app);
 }
 
 void run_ticker(commands::AppHandle& app, std::stop_token stop) {
@@ -48,14 +43,8 @@ void run_ticker(commands::AppHandle& app, std::stop_token stop) {
   }
 }
 
-void ticker_loop(commands::AppHandle& app) {
-  TickerWakes wakes;
-  for (;;) {
-    std::this_thread::sleep_for(WAKE_INTERVAL);
-    ticker_wake(app, wakes);
-  }
+void start_ticker_thread(commands::AppHandle& app) {
+  std::thread([&app] { run_ticker(app, std::stop_token()); }).detach();
 }
-
-void start_ticker_thread(commands::AppHandle& app) { std::thread([&app] { ticker_loop(app); }).detach(); }
 
 }  // namespace vault::shell

@@ -22,13 +22,11 @@ struct TickerWakes {
 // count, the auto-lock check. The host's manual time and the tests drive this directly.
 void ticker_wake(commands::AppHandle& app, TickerWakes& wakes);
 
-// Sleeps one second, wakes, and so on until `stop` is requested (the host and the tests).
+// Sleeps one second, wakes, and so on until `stop` is requested (the host and the tests; the
+// program's own ticker is given a token that never asks).
 void run_ticker(commands::AppHandle& app, std::stop_token stop);
 
-// The program's ticker thread body: runs for the life of the process and never returns.
-[[noreturn]] void ticker_loop(commands::AppHandle& app);
-
-// Starts ticker_loop on a detached thread (the program never joins it).
+// Starts run_ticker on a detached thread for the life of the process (never joined).
 void start_ticker_thread(commands::AppHandle& app);
 
 }  // namespace vault::shell

@@ -1,14 +1,12 @@
 #include "tools/backup.hpp"
 
 #include <cstring>
-#include <limits>
 
 #include "core/json_members.hpp"
 
 namespace vault::tools {
 
 namespace {
-constexpr std::string_view VAULT_FILE_MAGIC = "ZIZA";
 constexpr std::string_view PRODUCT_NAME = "Tarvokseal Portable Vault";
 constexpr std::string_view APP_COMPAT_MIN = "1.0.0";
 constexpr std::string_view LEGACY_APP = "Legacy Vault";
@@ -24,47 +22,21 @@ std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t offse
   return value;
 }
 
-bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) noexcept {
+bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic) noexcept {
   return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
 }
 
-template <std::string BackupManifest::*Slot>
-core::JsonResult<void> read_text(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto text = core::json_text(value, key);
-  if (!text) return tl::unexpected(text.error());
-  manifest.*Slot = std::move(*text);
-  return {};
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) noexcept {
+  return starts_with(bytes, std::span(reinterpret_cast<const std::uint8_t*>(magic.data()), magic.size()));
 }
 
-core::JsonResult<void> read_version(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto version = core::json_uint(value, key, std::numeric_limits<std::uint32_t>::max());
-  if (!version) return tl::unexpected(version.error());
-  manifest.backup_version = static_cast<std::uint32_t>(*version);
-  return {};
-}
-
-core::JsonResult<void> read_created(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto created = core::json_int(value, key, std::numeric_limits<std::int64_t>::min(),
-                                std::numeric_limits<std::int64_t>::max());
-  if (!created) return tl::unexpected(created.error());
-  manifest.created_at = *created;
-  return {};
-}
-
-core::JsonResult<void> read_count(const core::JsonValue& value, std::string_view key, BackupManifest& manifest) {
-  auto count = core::json_uint(value, key, std::numeric_limits<std::uint64_t>::max());
-  if (!count) return tl::unexpected(count.error());
-  manifest.item_count = *count;
-  return {};
-}
-
-// Every member is required; they are looked up in this order.
+// Every member is required; the first missing one in this order is reported.
 constexpr core::JsonMember<BackupManifest> MANIFEST_MEMBERS[] = {
-    {"app", true, &read_text<&BackupManifest::app>},
-    {"backup_version", true, &read_version},
-    {"app_compat_min", true, &read_text<&BackupManifest::app_compat_min>},
-    {"created_at", true, &read_created},
-    {"item_count", true, &read_count},
+    {"app", true, &core::read_slot<&BackupManifest::app>},
+    {"backup_version", true, &core::read_slot<&BackupManifest::backup_version>},
+    {"app_compat_min", true, &core::read_slot<&BackupManifest::app_compat_min>},
+    {"created_at", true, &core::read_slot<&BackupManifest::created_at>},
+    {"item_count", true, &core::read_slot<&BackupManifest::item_count>},
 };
 }  // namespace
 
@@ -126,7 +98,7 @@ core::Result<ParsedBackup> parse_backup_package(std::span<const std::uint8_t> fi
     return ParsedBackup{std::move(*manifest), crypto::SecretBytes(vault_part.begin(), vault_part.end())};
   }
 
-  if (starts_with(file, VAULT_FILE_MAGIC)) {
+  if (starts_with(file, core::VAULT_MAGIC)) {
     return ParsedBackup{BackupManifest{std::string(LEGACY_APP), 0, std::string(APP_COMPAT_MIN), 0, 0},
                         crypto::SecretBytes(file.begin(), file.end())};
   }
@@ -137,7 +109,7 @@ core::JsonResult<BackupManifest> backup_manifest_from_json(std::string_view text
   auto document = core::parse_json(text);
   if (!document) return tl::unexpected(document.error());
   BackupManifest manifest;
-  auto read = core::read_members<BackupManifest>(*document, MANIFEST_MEMBERS, manifest, core::ReadOrder::TableOrder);
+  auto read = core::read_members<BackupManifest>(*document, MANIFEST_MEMBERS, manifest);
   if (!read) return tl::unexpected(read.error());
   return manifest;
 }

@@ -11,6 +11,7 @@
 
 #include "core/app_error.hpp"
 #include "core/json.hpp"
+#include "core/vault_format.hpp"
 #include "crypto/secure_memory.hpp"
 
 namespace vault::tools {
@@ -19,8 +20,11 @@ inline constexpr std::string_view BACKUP_MAGIC = "TARVOKBK";
 inline constexpr std::uint32_t BACKUP_PACKAGE_VERSION = 1;
 inline constexpr std::size_t BACKUP_HEADER_BYTES = 16;  // magic, version, manifest length
 inline constexpr std::uint32_t MAX_MANIFEST_BYTES = 65'536;
-inline constexpr std::size_t MIN_VAULT_PART_BYTES = 75;
-inline constexpr std::size_t MAX_VAULT_PART_BYTES = 33'554'432;  // 32 MiB
+// The vault part is a vault file, bounded as one.
+inline constexpr std::size_t MIN_VAULT_PART_BYTES = core::MIN_VAULT_FILE_BYTES;
+inline constexpr std::size_t MAX_VAULT_PART_BYTES = core::MAX_VAULT_FILE_BYTES;
+// The largest package parse_backup_package can accept.
+inline constexpr std::size_t MAX_BACKUP_PACKAGE_BYTES = BACKUP_HEADER_BYTES + MAX_MANIFEST_BYTES + MAX_VAULT_PART_BYTES;
 
 struct BackupManifest {
   std::string app;

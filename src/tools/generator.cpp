@@ -11,34 +11,19 @@
 namespace vault::tools {
 
 namespace {
-core::JsonResult<void> read_length(const core::JsonValue& value, std::string_view key, GeneratorConfig& config) {
-  auto length = core::json_uint(value, key, std::numeric_limits<std::uint64_t>::max());
-  if (!length) return tl::unexpected(length.error());
-  config.length = *length;
-  return {};
-}
-
-template <bool GeneratorConfig::*Flag>
-core::JsonResult<void> read_flag(const core::JsonValue& value, std::string_view key, GeneratorConfig& config) {
-  auto flag = core::json_bool(value, key);
-  if (!flag) return tl::unexpected(flag.error());
-  config.*Flag = *flag;
-  return {};
-}
-
-// Every member is required; they are looked up in this order.
+// Every member is required; the first missing one in this order is reported.
 constexpr core::JsonMember<GeneratorConfig> GENERATOR_MEMBERS[] = {
-    {"length", true, &read_length},
-    {"upper", true, &read_flag<&GeneratorConfig::upper>},
-    {"lower", true, &read_flag<&GeneratorConfig::lower>},
-    {"digits", true, &read_flag<&GeneratorConfig::digits>},
-    {"symbols", true, &read_flag<&GeneratorConfig::symbols>},
+    {"length", true, &core::read_slot<&GeneratorConfig::length>},
+    {"upper", true, &core::read_slot<&GeneratorConfig::upper>},
+    {"lower", true, &core::read_slot<&GeneratorConfig::lower>},
+    {"digits", true, &core::read_slot<&GeneratorConfig::digits>},
+    {"symbols", true, &core::read_slot<&GeneratorConfig::symbols>},
 };
 }  // namespace
 
 core::JsonResult<GeneratorConfig> generator_config_from_json(const core::JsonValue& value) {
   GeneratorConfig config;
-  auto read = core::read_members<GeneratorConfig>(value, GENERATOR_MEMBERS, config, core::ReadOrder::TableOrder);
+  auto read = core::read_members<GeneratorConfig>(value, GENERATOR_MEMBERS, config);
   if (!read) return tl::unexpected(read.error());
   return config;
 }

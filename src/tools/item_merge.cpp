@@ -59,11 +59,7 @@ core::Status merge_rest(core::SecretInput& input, const core::Secret* old, core:
     } else if (old != nullptr && core::is_secret_field_kind(field.kind)) {
       // A secret value the user did not retype keeps what the first stored field of that key
       // held, whatever that field's kind.
-      for (const core::Field& kept : old->fields) {
-        if (kept.key.view() != field.key.view()) continue;
-        field.value = kept.value;
-        break;
-      }
+      if (const core::Field* kept = core::find_field(old->fields, field.key.view())) field.value = kept->value;
     }
     secret.fields.push_back(std::move(field));
   }
@@ -87,12 +83,10 @@ std::optional<core::SecretString> non_blank(std::optional<core::SecretString> te
 }
 
 core::Result<core::ItemData> merge_item(core::ItemInput input, const core::ItemData* stored) {
-  switch (static_cast<core::ItemKind>(input.index())) {
-    case core::ItemKind::Password: return merge<core::Password>(std::move(std::get<core::PasswordInput>(input)), stored);
-    case core::ItemKind::Contact: return merge<core::Contact>(std::move(std::get<core::ContactInput>(input)), stored);
-    case core::ItemKind::Secret: break;
-  }
-  return merge<core::Secret>(std::move(std::get<core::SecretInput>(input)), stored);
+  return core::visit_kind(static_cast<core::ItemKind>(input.index()), [&](auto type) {
+    using Content = typename decltype(type)::type;
+    return merge<Content>(std::move(std::get<typename core::ItemModel<Content>::Input>(input)), stored);
+  });
 }
 
 }  // namespace vault::tools

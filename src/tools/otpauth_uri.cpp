@@ -8,7 +8,6 @@
 namespace vault::tools {
 
 namespace {
-constexpr std::string_view OTPAUTH_SCHEME = "otpauth://";
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 int hex_value(char c) noexcept {
@@ -144,7 +143,7 @@ core::TotpResult<core::TotpConfig> parse_otpauth_uri(std::string_view text) {
         if (const auto algorithm = parse_algorithm(value.view())) config.algorithm = *algorithm;
       } else if (key == "digits") {
         const auto digits = parse_decimal(value.view(), std::numeric_limits<std::uint8_t>::max());
-        if (digits && *digits >= 6 && *digits <= 8) config.digits = static_cast<std::uint8_t>(*digits);
+        if (digits && *digits >= core::MIN_TOTP_DIGITS && *digits <= core::MAX_TOTP_DIGITS) config.digits = static_cast<std::uint8_t>(*digits);
       } else if (key == "period") {
         const auto period = parse_decimal(value.view(), std::numeric_limits<std::uint32_t>::max());
         if (period && *period != 0) config.period = static_cast<std::uint32_t>(*period);
@@ -159,9 +158,11 @@ core::TotpResult<core::TotpConfig> parse_otpauth_uri(std::string_view text) {
   return config;
 }
 
+bool is_otpauth_uri(std::string_view trimmed) noexcept { return trimmed.starts_with(OTPAUTH_SCHEME); }
+
 core::Result<core::TotpConfig> parse_totp_input(std::string_view text) {
   const std::string_view trimmed = core::trim_whitespace(text);
-  if (trimmed.size() >= OTPAUTH_SCHEME.size() && trimmed.starts_with(OTPAUTH_SCHEME)) {
+  if (is_otpauth_uri(trimmed)) {
     auto parsed = parse_otpauth_uri(trimmed);
     if (!parsed) return tl::unexpected(core::totp_error_to_app_error(parsed.error()));
     return std::move(*parsed);

@@ -13,7 +13,13 @@
 
 namespace vault::tools {
 
+inline constexpr std::string_view OTPAUTH_SCHEME = "otpauth://";
 inline constexpr std::string_view OTPAUTH_TOTP_PREFIX = "otpauth://totp/";
+
+// Whether an already trimmed input is meant as a URI (it begins with "otpauth://", byte for
+// byte): parse_totp_input and the parse_totp_uri command decide alike, and each then reports
+// a bare secret that does not decode in its own words.
+[[nodiscard]] bool is_otpauth_uri(std::string_view trimmed) noexcept;
 
 // "+" becomes a space and "%XX" the byte XX; a malformed escape is kept as it stands. The
 // bytes are then read as UTF-8, each ill-formed sequence becoming U+FFFD. Never fails.

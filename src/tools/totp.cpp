@@ -19,8 +19,10 @@ crypto::DigestAlgorithm digest_of(core::TotpAlgorithm algorithm) noexcept {
 }  // namespace
 
 core::TotpResult<TotpCode> generate_code(const core::TotpConfig& config, std::uint64_t unix_seconds) {
-  const std::uint32_t period = config.period == 0 ? DEFAULT_PERIOD_SECONDS : config.period;
-  const std::uint8_t digits = (config.digits >= 6 && config.digits <= 8) ? config.digits : DEFAULT_DIGITS;
+  const std::uint32_t period = config.period == 0 ? core::DEFAULT_TOTP_PERIOD_SECONDS : config.period;
+  const std::uint8_t digits = (config.digits >= core::MIN_TOTP_DIGITS && config.digits <= core::MAX_TOTP_DIGITS)
+                                  ? config.digits
+                                  : core::DEFAULT_TOTP_DIGITS;
   const std::uint64_t counter = unix_seconds / period;
   const auto remainder = static_cast<std::uint32_t>(unix_seconds % period);
 
@@ -62,12 +64,6 @@ core::TotpResult<std::uint64_t> unix_seconds_of(std::chrono::system_clock::time_
     return tl::unexpected(core::TotpError{core::TotpError::Kind::ClockBackwards, {}});
   }
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
-}
-
-core::TotpResult<TotpCode> generate_code_now(const core::TotpConfig& config) {
-  return unix_seconds_of(std::chrono::system_clock::now()).and_then([&](std::uint64_t seconds) {
-    return generate_code(config, seconds);
-  });
 }
 
 core::SecretString encode_totp_code(TotpCode code) {

@@ -12,8 +12,6 @@
 
 namespace vault::tools {
 
-inline constexpr std::uint32_t DEFAULT_PERIOD_SECONDS = 30;
-inline constexpr std::uint8_t DEFAULT_DIGITS = 6;
 
 struct TotpCode {
   core::SecretString code;  // exactly as many decimal digits as the effective digit count
@@ -26,9 +24,6 @@ struct TotpCode {
 
 // Whole seconds since the Unix epoch of `instant`, or ClockBackwards when it lies before.
 [[nodiscard]] core::TotpResult<std::uint64_t> unix_seconds_of(std::chrono::system_clock::time_point instant);
-
-// The code at the wall clock's current time.
-[[nodiscard]] core::TotpResult<TotpCode> generate_code_now(const core::TotpConfig& config);
 
 // {"code":"...","remaining_seconds":n,"period":n}
 [[nodiscard]] core::SecretString encode_totp_code(TotpCode code);

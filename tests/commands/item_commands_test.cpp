@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,26 @@ TEST_F(ItemCommandsTest, DeleteWhoseWriteFailsKeepsTheItemInSessionAndFile) {
   EXPECT_EQ(session_json(fixture), before);
   EXPECT_EQ(file_json(fixture), before);
   EXPECT_EQ(deadline(fixture), moved);
+}
+
+// A file may hold two items with one id: both go, the others keep their order, and a failed
+// write puts every item back where it stood.
+TEST_F(ItemCommandsTest, DeleteTakesEveryItemWithTheIdAndAFailedWritePutsThemAllBack) {
+  {
+    std::lock_guard lock(fixture.state->session.mutex);
+    auto& items = fixture.state->session.value->payload.items;
+    core::Item twin = items[1];  // the contact's id, behind the secret
+    twin.data = core::Contact{core::SecretString("Twin"), {}, {}, {}, {}};
+    items.push_back(std::move(twin));
+  }
+  const std::string before = session_json(fixture);
+  fixture.files.fail_next(FsCall::Rename, EIO);
+  EXPECT_FALSE(fixture.call("delete_item", id_args(contact)).ok);
+  EXPECT_EQ(session_json(fixture), before);
+
+  ASSERT_EQ(fixture.call("delete_item", id_args(contact)), (Reply{true, "null"}));
+  EXPECT_EQ(titles_of(fixture.call("list_items")), (std::vector<std::string>{"Mail", "Vault"}));
+  EXPECT_EQ(file_json(fixture), session_json(fixture));
 }
 
 TEST_F(ItemCommandsTest, LockedVaultAnswersLockedBeforeLookingAtTheId) {

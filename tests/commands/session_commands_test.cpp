@@ -236,7 +236,7 @@ TEST(Lock, WipesTheSessionClearsOwnCopyAndAlwaysSendsTheEvent) {
   EXPECT_EQ(fixture.locked_events(), 1u);
 
   fixture.create_vault();
-  ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+  ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
                                           "copied secret", 20));
   EXPECT_EQ(fixture.call("lock"), NULL_REPLY);
   EXPECT_FALSE(fixture.has_session());
@@ -248,7 +248,7 @@ TEST(Lock, WipesTheSessionClearsOwnCopyAndAlwaysSendsTheEvent) {
 TEST(Lock, LeavesTheUsersOwnClipboard) {
   AppFixture fixture;
   fixture.create_vault();
-  ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+  ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
                                           "copied secret", 20));
   fixture.clipboard.user_copies("mine");
   EXPECT_EQ(fixture.call("lock"), NULL_REPLY);

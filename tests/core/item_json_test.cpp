@@ -271,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadItem{"duplicate_key_of_other_kind", HEAD + CONTACT + R"(,"url":"a","url":"b"})", "duplicate field `url`"},
         BadItem{"missing_kind", HEAD + R"("name":"n"})", "missing field `kind`"},
         BadItem{"kind_capitalised", HEAD + R"("kind":"Password","title":"t","username":"u","password":"p"})",
-                "unknown variant for `kind`, expected one of password, contact, secret"},
+                "unknown variant `Password`, expected one of `password`, `contact`, `secret`"},
         BadItem{"kind_unknown", HEAD + R"("kind":"note","title":"t"})",
-                "unknown variant for `kind`, expected one of password, contact, secret"},
+                "unknown variant `note`, expected one of `password`, `contact`, `secret`"},
         BadItem{"kind_as_integer", HEAD + R"("kind":0,"title":"t","username":"u","password":"p"})",
                 "invalid type for `kind`: an integer, expected a string"},
         BadItem{"login_missing_title_first", HEAD + R"("kind":"password"})", "missing field `title`"},
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "totp: invalid type: an array, expected an object"},
         BadItem{"login_totp_without_secret", HEAD + LOGIN + R"(,"totp":{"digits":6}})", "totp: missing field `secret`"},
         BadItem{"login_totp_lower_case_algorithm", HEAD + LOGIN + R"(,"totp":{"secret":"A","algorithm":"sha256"}})",
-                "totp: unknown variant for `algorithm`, expected one of SHA1, SHA256, SHA512"},
+                "totp: unknown variant `sha256`, expected one of `SHA1`, `SHA256`, `SHA512`"},
         BadItem{"contact_missing_name", HEAD + R"("kind":"contact","email":"a@b"})", "missing field `name`"},
         BadItem{"contact_email_bool", HEAD + CONTACT + R"(,"email":true})",
                 "invalid type for `email`: a boolean, expected a string or null"},
@@ -301,7 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadItem{"secret_fields_null", HEAD + SECRET + R"(,"fields":null})",
                 "invalid type for `fields`: null, expected an array"},
         BadItem{"template_capitalised", HEAD + R"("kind":"secret","title":"t","template":"Bank-account","fields":[]})",
-                "unknown variant for `template`"},
+                "unknown variant `Bank-account`, expected one of `blank`, `bank-account`, `payment-card`, `mobile-money`, "
+                "`crypto-wallet`, `identity-document`, `recovery-codes`, `api-credential`, `server-database`, "
+                "`wifi-network`, `software-licence`, `insurance-medical`, `private-note`"},
         BadItem{"template_as_integer", HEAD + R"("kind":"secret","title":"t","template":1,"fields":[]})",
                 "invalid type for `template`: an integer, expected a string"},
         BadItem{"field_as_array", field(R"(["k","l","text","v"])"),
@@ -314,10 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadItem{"field_value_null", field(R"({"key":"k","label":"l","kind":"text","value":null})"),
                 "fields[0]: invalid type for `value`: null, expected a string"},
         BadItem{"field_kind_password", field(R"({"key":"k","label":"l","kind":"password","value":""})"),
-                "fields[0]: unknown variant for `kind`"},
+                "fields[0]: unknown variant `password`, expected one of `text`, `secret`, `long-text`, `long-secret`, `date`, "
+                "`choice`"},
         BadItem{"second_field_bad",
                 field(R"({"key":"k","label":"l","kind":"text","value":""},{"key":"k","label":"l","kind":"Text","value":""})"),
-                "fields[1]: unknown variant for `kind`"},
+                "fields[1]: unknown variant `Text`, expected one of `text`, `secret`, `long-text`, `long-secret`, `date`, "
+                "`choice`"},
         BadItem{"field_duplicate_unknown_key", field(R"({"key":"k","label":"l","kind":"text","value":"","x":1,"x":1})"),
                 "fields[0]: duplicate field `x`"}),
     vault::test::CaseName{});

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/json_members.hpp"
 
 #include "support/release_tracker.hpp"
 #include "support/case_name.hpp"
@@ -142,6 +145,79 @@ TEST(JsonObject, RefusesAnyRepeatedMemberName) {
 
   auto array = parse_json("[]");
   EXPECT_FALSE(JsonObject::open(*array).has_value());
+}
+
+// A record read by a table longer than any the vault has: every required member counts, the
+// last one included.
+struct WideRecord {
+  int read = 0;
+};
+
+JsonResult<void> count_member(const JsonValue&, std::string_view, WideRecord& record) {
+  ++record.read;
+  return {};
+}
+
+std::vector<JsonMember<WideRecord>> wide_table(const std::vector<std::string>& names) {
+  std::vector<JsonMember<WideRecord>> table;
+  for (const std::string& name : names) table.push_back({name, true, &count_member});
+  return table;
+}
+
+TEST(ReadMembers, ChecksEveryRequiredMemberOfALongTable) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("m" + std::to_string(i));
+  const auto table = wide_table(names);
+  std::string all_but_last = "{";
+  for (int i = 0; i < 99; ++i) all_but_last += (i > 0 ? ",\"" : "\"") + names[i] + "\":0";
+  auto doc = parse_json(all_but_last + "}");
+  ASSERT_TRUE(doc);
+  WideRecord record;
+  EXPECT_EQ(read_members<WideRecord>(*doc, table, record).error(), "missing field `m99`");
+  auto whole = parse_json(all_but_last + ",\"m99\":0}");
+  ASSERT_TRUE(whole);
+  WideRecord complete;
+  ASSERT_TRUE(read_members<WideRecord>(*whole, table, complete));
+  EXPECT_EQ(complete.read, 100);
+}
+
+struct TypedRecord {
+  bool flag = false;
+  std::uint8_t small = 0;
+};
+
+JsonResult<void> read_typed(const JsonValue& value, std::string_view key, TypedRecord& record) {
+  return key == "flag" ? read_slot<&TypedRecord::flag>(value, key, record) : read_slot<&TypedRecord::small>(value, key, record);
+}
+
+// A repeat after a member that fails: repeats are found first, except in save_item's "item",
+// whose reason the interface shows as it stands.
+TEST(ReadMembers, RepeatsFailFirstOrWhereTheyStand) {
+  const JsonMember<TypedRecord> table[] = {{"flag", true, &read_typed}, {"small", false, &read_typed}};
+  auto doc = parse_json(R"({"flag":1,"small":300,"flag":true})");
+  ASSERT_TRUE(doc);
+  TypedRecord record;
+  EXPECT_EQ(read_members<TypedRecord>(*doc, table, record).error(), "duplicate field `flag`");
+  EXPECT_EQ(read_members<TypedRecord>(*doc, table, record, Repeats::WhereTheyStand).error(),
+            "invalid type for `flag`: an integer, expected a boolean");
+  auto missing = parse_json(R"({"small":300})");
+  ASSERT_TRUE(missing);
+  // Members are read as they stand before the first missing one is named.
+  EXPECT_EQ(read_members<TypedRecord>(*missing, table, record).error(),
+            "invalid value for `small`: integer out of range 0 to 255");
+}
+
+TEST(JsonTag, FirstTagDecidesThenARepeatFails) {
+  const std::string_view names[] = {"a", "b"};
+  const auto tag_of = [&names](const char* json) {
+    auto doc = parse_json(json);
+    return json_tag_index(*doc, "kind", names);
+  };
+  EXPECT_EQ(tag_of(R"({"x":1,"kind":"b"})").value(), 1u);
+  EXPECT_EQ(tag_of(R"({"kind":"c","kind":"a"})").error(), "unknown variant `c`, expected one of `a`, `b`");
+  EXPECT_EQ(tag_of(R"({"kind":"a","kind":"a"})").error(), "duplicate field `kind`");
+  EXPECT_EQ(tag_of(R"({"kind":0})").error(), "invalid type for `kind`: an integer, expected a string");
+  EXPECT_EQ(tag_of(R"({"x":"a"})").error(), "missing field `kind`");
 }
 
 struct IntCase {

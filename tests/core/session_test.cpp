@@ -91,14 +91,6 @@ TEST_F(SessionTest, WipeZeroesTheKeyAndEveryItemStringBeforeRelease) {
   slot->~optional();
 }
 
-TEST_F(SessionTest, WipeTakesATakenOutSessionOrNothing) {
-  std::optional<Session> slot = start(5);
-  wipe_session(std::exchange(slot, std::nullopt));
-  EXPECT_FALSE(slot.has_value());
-  EXPECT_EQ(clock.use_count(), 1);
-  wipe_session(std::nullopt);
-}
-
 TEST(SystemClockTest, MonotonicReadingsNeverGoBack) {
   const SystemClock clock;
   const auto first = clock.monotonic_now();

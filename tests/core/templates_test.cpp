@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/item_views.hpp"
+
 namespace vault::core {
 namespace {
 
@@ -118,6 +120,26 @@ TEST(TemplateJson, OneTemplateExactly) {
             "\"choices\":[\"WPA3\",\"WPA2\",\"Open\"],\"placeholder\":\"\"},"
             "{\"key\":\"hidden\",\"label\":\"Hidden Network\",\"kind\":\"choice\",\"required\":false,"
             "\"choices\":[\"No\",\"Yes\"],\"placeholder\":\"\"}]}");
+}
+
+}  // namespace
+}  // namespace vault::core
+
+namespace vault::core {
+namespace {
+
+// A subtitle reads template fields by key: a key renamed in the template and not here would make
+// the subtitle empty without a word.
+TEST(Templates, EverySubtitleKeyIsAFieldOfItsTemplate) {
+  for (const SubtitleKeys& row : SUBTITLE_KEYS) {
+    const Template& entry = find_template(row.kind);
+    for (std::string_view key : row.keys) {
+      if (key.empty()) continue;
+      bool found = false;
+      for (const TemplateField& field : entry.fields) found = found || field.key == key;
+      EXPECT_TRUE(found) << template_kind_id(row.kind) << " has no field " << key;
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/atomic_file.hpp"
 #include "core/sample_payloads.hpp"
 #include "crypto/random.hpp"
+#include "support/faulty_file_system.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vectors.hpp"
 
@@ -241,6 +242,59 @@ TEST_F(VaultStoreTest, LeftoverTemporaryFilesAreRemovedAndNothingElse) {
   EXPECT_EQ(read_file_bytes(temp / "elsewhere" / "target"), std::vector<std::uint8_t>{1}) << "a link is not followed";
   EXPECT_EQ(remove_leftover_temp_files(temp / "missing"), 0u);
 }
+
+// Reads, folder creation and the removal of leftovers go through the file-system seam, so a
+// failing disk's answer at each of them reaches the caller as it is.
+struct SeamFault {
+  const char* name;
+  test::FsOtherCall call;
+  int error;
+};
+
+class VaultStoreSeam : public VaultStoreTest, public ::testing::WithParamInterface<SeamFault> {};
+
+TEST_P(VaultStoreSeam, AFailedCallIsReportedWithItsErrno) {
+  const SeamFault& fault = GetParam();
+  test::FaultyFileSystem files;
+  const AppError expected = io_error(fault.error);
+  switch (fault.call) {
+    case test::FsOtherCall::OpenRead:
+    case test::FsOtherCall::FileInfo:
+    case test::FsOtherCall::Read: {
+      put_old_vault();
+      files.fail_next(fault.call, fault.error);
+      EXPECT_EQ(read_vault_file(dir, files).error(), expected);
+      const auto again = read_vault_file(dir, files);
+      ASSERT_TRUE(again) << "the fault was for one call";
+      EXPECT_TRUE(std::equal(again->begin(), again->end(), old_bytes.begin(), old_bytes.end()));
+      break;
+    }
+    case test::FsOtherCall::MakeFolder: {
+      files.fail_next(fault.call, fault.error);
+      EXPECT_EQ(write_vault_atomic(dir, old_bytes, files).error(), expected);
+      EXPECT_FALSE(fs::exists(dir));
+      break;
+    }
+    case test::FsOtherCall::RemoveInFolder: {
+      fs::create_directories(dir);
+      write_file_bytes(dir / ".tmpAbc123", old_bytes);
+      write_file_bytes(dir / ".tmpDef456", old_bytes);
+      files.fail_next(fault.call, fault.error);
+      EXPECT_EQ(remove_leftover_temp_files(files, dir), 1u) << "a failed removal is skipped, the next goes on";
+      EXPECT_EQ(names_in(dir).size(), 1u);
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, VaultStoreSeam,
+    ::testing::Values(SeamFault{"OpenRead", test::FsOtherCall::OpenRead, EACCES},
+                      SeamFault{"FileInfo", test::FsOtherCall::FileInfo, EIO},
+                      SeamFault{"Read", test::FsOtherCall::Read, EIO},
+                      SeamFault{"MakeFolder", test::FsOtherCall::MakeFolder, ENOSPC},
+                      SeamFault{"RemoveInFolder", test::FsOtherCall::RemoveInFolder, EPERM}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class SaveVaultTest : public VaultStoreTest {
  protected:

@@ -13,7 +13,7 @@
 #include "shell/exit_handler.hpp"
 #include "support/recording_event_sink.hpp"
 #include "support/temp_dir.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 namespace vault::platform::gtk::test {
 namespace {
@@ -41,7 +41,7 @@ TEST_F(ExitDuringCopyTest, TheExitHandlerTakesTheLockThatAWaitingCopyHolds) {
   auto copy = std::async(std::launch::async, [&] {
     copying = true;
     // Holds the clipboard lock while it waits for the main thread to place the text.
-    return tools::copy_with_auto_clear(state->clipboard, app.clipboard_access(*state), "s3cret", 20);
+    return commands::copy_with_auto_clear(state->clipboard, app.clipboard_access(*state), "s3cret", 20);
   });
   // The main loop is not running, so the copy is stuck in its wait with the lock held.
   while (!copying) std::this_thread::yield();
@@ -60,7 +60,7 @@ TEST_F(ExitDuringCopyTest, TheExitHandlerTakesTheLockThatAWaitingCopyHolds) {
 
 TEST_F(ExitDuringCopyTest, AnExitAfterACopyEmptiesTheClipboardThatStillHoldsTheCopiedText) {
   auto copy = std::async(std::launch::async, [&] {
-    return tools::copy_with_auto_clear(state->clipboard, app.clipboard_access(*state), "s3cret", 20);
+    return commands::copy_with_auto_clear(state->clipboard, app.clipboard_access(*state), "s3cret", 20);
   });
   ASSERT_TRUE(pump_until([&] { return copy.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   ASSERT_TRUE(copy.get().has_value());

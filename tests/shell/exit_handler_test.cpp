@@ -18,7 +18,7 @@ using test::Reply;
 class ExitHandlerTest : public ::testing::Test {
  protected:
   void copy_own_text(std::string_view text) {
-    ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+    ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
                                             text, 20));
   }
   AppFixture fixture;
@@ -64,15 +64,6 @@ TEST_F(ExitHandlerTest, LeavesWhatTheUserCopiedElsewhere) {
   handle_run_event(fixture.app, RunEvent::Exit);
   ASSERT_TRUE(fixture.clipboard.content());
   EXPECT_EQ(fixture.clipboard.content()->text.view(), "the user's text");
-}
-
-TEST_F(ExitHandlerTest, OtherRunEventsChangeNothing) {
-  fixture.create_vault();
-  copy_own_text("copied secret");
-  handle_run_event(fixture.app, RunEvent::Ready);
-  handle_run_event(fixture.app, RunEvent::Other);
-  EXPECT_TRUE(fixture.has_session());
-  EXPECT_TRUE(fixture.clipboard.content());
 }
 
 TEST(ExitHandlerWithoutState, DoesNothing) {

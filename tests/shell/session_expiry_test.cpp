@@ -12,7 +12,7 @@
 
 #include "commands/app_fixture.hpp"
 #include "shell/ticker.hpp"
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 #include "support/case_name.hpp"
 
 namespace vault::shell {
@@ -61,7 +61,7 @@ TEST_P(SessionExpiry, TheEventFindsTheSessionGoneNoLockHeldAndTheClipboardAsTheP
   AppFixture fixture;
   fixture.create_vault();
   // Far from its own clearing time, so only the ending of the session can clear it.
-  ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+  ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
                                           "copied secret", 3600));
   fixture.clock->advance(300s);
 

@@ -24,7 +24,7 @@ class TickerTest : public ::testing::Test {
     for (int i = 0; i < times; ++i) ticker_wake(fixture.app, wakes);
   }
   void copy_own_text(std::string_view text, std::uint64_t seconds) {
-    ASSERT_TRUE(tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+    ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
                                             text, seconds));
   }
 
@@ -182,7 +182,7 @@ TEST(TickerThread, LocksOnTimeWhileCommandsRun) {
   std::thread copier([&] {
     for (int i = 0; i < 200; ++i) {
       fixture.clock->advance(100ms);
-      (void)tools::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state), "x", 1);
+      (void)commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state), "x", 1);
       std::this_thread::yield();
     }
   });

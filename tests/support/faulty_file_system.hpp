@@ -32,6 +32,10 @@ inline std::string_view fs_call_name(FsCall call) {
   return "?";
 }
 
+// The calls outside a durable replace: reading a file, making a folder, removing a leftover.
+enum class FsOtherCall { OpenRead, FileInfo, Read, MakeFolder, RemoveInFolder };
+inline constexpr std::size_t FS_OTHER_CALL_COUNT = 5;
+
 // The errno that a fault gives; SHORT_WRITE instead makes the next write take half the bytes.
 inline constexpr int SHORT_WRITE = -1;
 
@@ -42,9 +46,15 @@ class FaultyFileSystem final : public core::FileSystem {
     std::lock_guard lock(mutex_);
     faults_[index(call)] = error;
   }
+  // The next call of `call` fails with `error`, doing nothing.
+  void fail_next(FsOtherCall call, int error) {
+    std::lock_guard lock(mutex_);
+    other_faults_[static_cast<std::size_t>(call)] = error;
+  }
   void clear() {
     std::lock_guard lock(mutex_);
     faults_.fill(std::nullopt);
+    other_faults_.fill(std::nullopt);
   }
   void before_each(std::function<void(FsCall)> hook) {
     std::lock_guard lock(mutex_);
@@ -89,6 +99,26 @@ class FaultyFileSystem final : public core::FileSystem {
     if (auto fault = take(FsCall::Unlink)) return *fault;
     return real().unlink(path);
   }
+  int open_read(const std::filesystem::path& path, int& fd) override {
+    if (auto fault = take(FsOtherCall::OpenRead)) return *fault;
+    return real().open_read(path, fd);
+  }
+  int file_info(int fd, bool& regular, std::uint64_t& size) override {
+    if (auto fault = take(FsOtherCall::FileInfo)) return *fault;
+    return real().file_info(fd, regular, size);
+  }
+  int read(int fd, std::span<std::uint8_t> into, std::size_t& got) override {
+    if (auto fault = take(FsOtherCall::Read)) return *fault;
+    return real().read(fd, into, got);
+  }
+  int make_folder(const std::filesystem::path& path, unsigned mode) override {
+    if (auto fault = take(FsOtherCall::MakeFolder)) return *fault;
+    return real().make_folder(path, mode);
+  }
+  int remove_in_folder(int folder_fd, const char* name) override {
+    if (auto fault = take(FsOtherCall::RemoveInFolder)) return *fault;
+    return real().remove_in_folder(folder_fd, name);
+  }
 
  private:
   static std::size_t index(FsCall call) { return static_cast<std::size_t>(call); }
@@ -107,7 +137,13 @@ class FaultyFileSystem final : public core::FileSystem {
     return fault;
   }
 
+  std::optional<int> take(FsOtherCall call) {
+    std::lock_guard lock(mutex_);
+    return std::exchange(other_faults_[static_cast<std::size_t>(call)], std::nullopt);
+  }
+
   std::mutex mutex_;
+  std::array<std::optional<int>, FS_OTHER_CALL_COUNT> other_faults_{};
   std::array<std::optional<int>, ALL_FS_CALLS.size()> faults_{};
   std::array<std::size_t, ALL_FS_CALLS.size()> counts_{};
   std::function<void(FsCall)> hook_;

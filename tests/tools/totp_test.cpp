@@ -130,21 +130,6 @@ TEST(Totp, ClockBeforeEpochFails) {
   EXPECT_EQ(unix_seconds_of(system_clock::time_point()).value(), 0u);
 }
 
-TEST(Totp, CodeNowUsesTheWallClock) {
-  const TotpConfig config = config_of(SHA1_KEY, TotpAlgorithm::Sha1, 6, 30);
-  const auto before = unix_seconds_of(std::chrono::system_clock::now()).value();
-  auto now = generate_code_now(config);
-  const auto after = unix_seconds_of(std::chrono::system_clock::now()).value();
-  ASSERT_TRUE(now);
-  // The code matches one of the instants the call may have read.
-  bool matched = false;
-  for (std::uint64_t t = before; t <= after; ++t) {
-    const auto expected = generate_code(config, t).value();
-    matched = matched || (expected.code == now->code.view() && expected.remaining_seconds == now->remaining_seconds);
-  }
-  EXPECT_TRUE(matched);
-}
-
 TEST(Totp, EncodesCompactJsonInFieldOrder) {
   TotpCode code;
   code.code.assign("012345");

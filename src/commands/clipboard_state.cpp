@@ -1,10 +1,10 @@
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 #include <chrono>
 #include <limits>
 #include <utility>
 
-namespace vault::tools {
+namespace vault::commands {
 
 namespace {
 
@@ -55,4 +55,4 @@ void clear_clipboard_now(GuardedClipboardState& clipboard, platform::Clipboard& 
   if (clipboard_holds(system, taken->value.view())) system.clear();
 }
 
-}  // namespace vault::tools
+}  // namespace vault::commands

@@ -1,8 +1,8 @@
-// clipboard_state.hpp — copying a secret to the system clipboard with automatic clearing: the
-// one remembered copy (PendingClear) and the three operations on it. Each operation holds the
-// state's mutex for its whole run, system clipboard calls included, and takes no other lock,
-// so callers may hold the session lock around it (session, then clipboard) but never the
-// reverse. Does not decide what is copied or for how long (the commands do).
+// clipboard_state.hpp — the application's clipboard state: copying a secret to the system
+// clipboard with automatic clearing, the one remembered copy (PendingClear) and the three
+// operations on it. Each operation holds the state's mutex for its whole run, system clipboard
+// calls included, and takes no other lock, so callers may hold the session lock around it
+// (session, then clipboard) but never the reverse. Does not decide what is copied or for how long (the commands do).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "core/secret_string.hpp"
 #include "platform/clipboard.hpp"
 
-namespace vault::tools {
+namespace vault::commands {
 
 using MonotonicInstant = core::Clock::MonotonicTime;
 
@@ -53,4 +53,4 @@ void clipboard_tick(GuardedClipboardState& clipboard, ClipboardAccess access);
 // text; with nothing pending the clipboard is not touched.
 void clear_clipboard_now(GuardedClipboardState& clipboard, platform::Clipboard& system);
 
-}  // namespace vault::tools
+}  // namespace vault::commands

@@ -1,4 +1,4 @@
-#include "tools/clipboard_state.hpp"
+#include "commands/clipboard_state.hpp"
 
 #include <chrono>
 #include <string>
@@ -10,7 +10,7 @@
 #include "support/release_tracker.hpp"
 #include "support/case_name.hpp"
 
-namespace vault::tools {
+namespace vault::commands {
 namespace {
 
 using namespace std::chrono_literals;
@@ -230,4 +230,4 @@ TEST_F(ClipboardStateTest, HugeDelayDoesNotOverflowTheClearTime) {
 }
 
 }  // namespace
-}  // namespace vault::tools
+}  // namespace vault::commands

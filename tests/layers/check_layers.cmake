@@ -1,0 +1,60 @@
+# Reads every source file below SRC and fails on an include that crosses the layers the wrong
+# way. Each library exports all of src/ as its include root, so the compiler would accept an
+# upward include; this is what refuses it.
+#   crypto <- core <- tools <- commands <- shell, with platform and config beside: both may use
+#   core (and crypto through it); commands may use platform; shell may use everything; app is
+#   the program's entry. The system libraries stay where they belong: sodium, argon2 and
+#   OpenSSL in crypto, GTK and WebKit in platform/linux.
+# Usage: cmake -DSRC=<folder> -P check_layers.cmake
+
+if(NOT SRC)
+  message(FATAL_ERROR "SRC must name the source folder")
+endif()
+get_filename_component(SRC "${SRC}" ABSOLUTE)
+
+set(allowed_crypto crypto)
+set(allowed_core core crypto)
+set(allowed_tools tools core crypto)
+set(allowed_commands commands tools core crypto platform)
+set(allowed_shell shell commands tools core crypto platform config)
+set(allowed_platform platform core crypto)
+set(allowed_config config core crypto)
+set(allowed_app app shell commands tools core crypto platform config)
+
+file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp" "${SRC}/*.h")
+set(faults "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder "${source}")
+  if(NOT DEFINED allowed_${folder})
+    list(APPEND faults "${source}: the folder ${folder} has no place among the layers")
+    continue()
+  endif()
+  file(STRINGS "${SRC}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/")
+      set(target "${CMAKE_MATCH_1}")
+      list(FIND allowed_${folder} "${target}" at)
+      if(at EQUAL -1)
+        list(APPEND faults "${source}: ${folder} may not include ${target}: ${line}")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<(sodium|argon2|openssl)")
+      if(NOT folder STREQUAL "crypto")
+        list(APPEND faults "${source}: only crypto includes ${CMAKE_MATCH_1}: ${line}")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<(gtk|gdk|webkit|glib|jsc)")
+      if(NOT source MATCHES "^platform/linux/")
+        list(APPEND faults "${source}: only platform/linux includes ${CMAKE_MATCH_1}: ${line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH sources count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no source files below ${SRC}")
+endif()
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "Includes against the layers:\n${text}")
+endif()
+message(STATUS "${count} files keep to the layers")
