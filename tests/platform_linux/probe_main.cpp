@@ -52,7 +52,7 @@ out.violations = violations.sort();
 out.firstStatus = await settle(invoke("vault_status", {}));
 out.unknown = await settle(invoke("no_such_command", {}));
 out.malformed = await settle(invoke("unlock", []));
-out.refusedOperation = await window.webkit.messageHandlers.tarvokseal.postMessage({ op: "window.close" });
+out.refusedOperation = JSON.parse(await window.webkit.messageHandlers.tarvokseal.postMessage({ op: "window.close" }));
 out.windowOpen = window.open("tarvokseal://localhost/index.html") === null;
 
 const heard = [];
