@@ -33,8 +33,11 @@ export type Answer = HostReply | null;
 
 /** Holds the replies of one command until released, in any order. */
 export class Gate {
-  private readonly held: { reply: Promise<Answer>; release: () => void; released: boolean }[] = [];
+  private readonly held: { reply: Promise<Answer>; release: (turn: Promise<void>) => void; released: boolean }[] = [];
   private closed = false;
+  // Released replies go out in the order they were released, even when the host answered a
+  // later one first: each waits for the one released before it to be on its way.
+  private lastOut: Promise<void> = Promise.resolve();
 
   constructor(
     readonly cmd: string,
@@ -44,11 +47,14 @@ export class Gate {
   /** Called by the shim for each request of the command: the reply goes out once released. */
   hold(reply: Promise<Answer>): Promise<Answer> {
     if (this.closed) return reply;
-    let release!: () => void;
-    const released = new Promise<void>((resolve) => (release = resolve));
+    let release!: (turn: Promise<void>) => void;
+    const released = new Promise<Promise<void>>((resolve) => (release = resolve));
     const entry = { reply, release, released: false };
     this.held.push(entry);
-    return released.then(() => reply);
+    return released.then(async (turn) => {
+      await turn;
+      return reply;
+    });
   }
 
   /** How many requests the gate has caught (released ones included); indexes stay stable. */
@@ -66,7 +72,15 @@ export class Gate {
     const entry = this.held[index];
     if (!entry) throw new Error(`gate ${this.cmd}: no request ${index} (caught ${this.held.length})`);
     entry.released = true;
-    entry.release();
+    const turn = this.lastOut;
+    // A task's gap after the previous reply, so its whole way out runs before this one starts.
+    this.lastOut = turn
+      .then(() => entry.reply)
+      .then(
+        () => new Promise<void>((resolve) => setTimeout(resolve, 0)),
+        () => new Promise<void>((resolve) => setTimeout(resolve, 0)),
+      );
+    entry.release(turn);
   }
 
   /** Releases every caught request, in sending order; later requests are still held. */

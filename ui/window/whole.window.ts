@@ -91,7 +91,7 @@ async function typeInto(win: WindowApp, css: string, text: string) {
 }
 
 const rowTitles = (win: WindowApp) =>
-  win.exec<string[]>(`return [...document.querySelectorAll('[role="option"] .item-title')].map((t) => t.textContent);`);
+  win.exec<string[]>(`return [...document.querySelectorAll('[role="option"]:not([hidden]) .item-title')].map((t) => t.textContent);`);
 
 const heading = (win: WindowApp) => win.exec<string>(`return document.querySelector(".detail-heading")?.textContent ?? "";`);
 
