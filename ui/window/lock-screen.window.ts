@@ -5,9 +5,15 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeBackup } from "../e2e/lock-steps";
-import { answerFileDialog, test, expect, Keys } from "./driver";
+import { answerFileDialog, test, expect, Keys, waitUntil, type WindowApp } from "./driver";
 
 const PASSWORD = "Window test passphrase 1";
+
+/** Waits for a form's error banner to read `text`: WebDriver reads no text from a banner still
+ *  fading in, so one read as it appears may find it empty. */
+async function bannerReads(win: WindowApp, css: string, text: string): Promise<void> {
+  await waitUntil(async () => (await (await win.waitFor(css)).text()) === text, { message: `${css} reading "${text}"` });
+}
 const ACK = "I understand that if I lose my master password, my data cannot be recovered by anyone.";
 
 test("create a vault, lock it, unlock it", async ({ win }) => {
@@ -18,7 +24,7 @@ test("create a vault, lock it, unlock it", async ({ win }) => {
   await win.fill("Confirm master password", "something else entirely");
   await win.click("checkbox", ACK);
   await win.click("button", "Create Vault");
-  expect(await (await win.waitFor(".lock-form .error-banner")).text()).toBe("Passwords do not match.");
+  await bannerReads(win, ".lock-form .error-banner", "Passwords do not match.");
   await win.shot("lock-create-error");
 
   await win.fill("Confirm master password", PASSWORD);
@@ -33,7 +39,7 @@ test("create a vault, lock it, unlock it", async ({ win }) => {
   await win.shot("lock-unlock");
 
   await unlock.type("not the password" + Keys.Enter);
-  expect(await (await win.waitFor(".lock-form .error-banner")).text()).toBe("Wrong password, or the file is damaged.");
+  await bannerReads(win, ".lock-form .error-banner", "Wrong password, or the file is damaged.");
   expect(await unlock.property("value")).toBe("");
   await win.shot("lock-unlock-error");
 
@@ -54,8 +60,7 @@ test("restore from a backup through the native file dialog", async ({ win }) => 
 
     await win.fill("Backup Master Password *", "not the backup password");
     await win.click("button", "Restore Vault");
-    const banner = await win.waitFor(".restore-dialog-form .error-banner");
-    expect(await banner.text()).toBe("Wrong password, or the backup is corrupted.");
+    await bannerReads(win, ".restore-dialog-form .error-banner", "Wrong password, or the backup is corrupted.");
     await win.shot("lock-restore-error");
 
     // The back end forgot the file at the first attempt: choose it again.
