@@ -2,6 +2,7 @@
 import type { Page } from "@playwright/test";
 import type { ItemInput } from "../src/lib/api/types";
 import { test, expect, type App } from "./fixtures";
+import { SHORTCUT_ROWS } from "../src/test-support/shortcut-rows";
 
 const login = (title: string, user: string): ItemInput => ({
   kind: "password",
@@ -359,18 +360,7 @@ test.describe("Esc with layers stacked", () => {
   }
 });
 
-const SHORTCUTS: [string, string][] = [
-  ["Focus live search bar", "Ctrl/Cmd + K"],
-  ["Create a new item", "Ctrl/Cmd + N"],
-  ["Immediately lock vault", "Ctrl/Cmd + L"],
-  ["Open Settings", "Ctrl/Cmd + ,"],
-  ["Open this shortcut sheet", "Ctrl/Cmd + /"],
-  ["Move selection through item list", "↑ / ↓"],
-  ["View or edit selected item", "Enter / E"],
-  ["Save while editing item", "Ctrl/Cmd + S"],
-  ["Delete selected item", "Delete"],
-  ["Cancel edit, close dialog, or clear search", "Esc"],
-];
+const SHORTCUTS = SHORTCUT_ROWS;
 
 test.describe("the shortcuts sheet", () => {
   test("lists the ten shortcuts in order; Close and Esc close it", async ({ app }) => {

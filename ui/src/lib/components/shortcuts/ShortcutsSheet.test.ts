@@ -4,21 +4,9 @@ import "../../../test-support/dialog-polyfill";
 import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, within } from "@testing-library/svelte";
 import ShortcutsSheet from "./ShortcutsSheet.svelte";
+import { SHORTCUT_ROWS } from "../../../test-support/shortcut-rows";
 
-// The sheet's rows as the user reads them, written out here rather than taken from the list
-// the sheet draws from, so a changed or reordered row shows.
-const ROWS: [desc: string, key: string][] = [
-  ["Focus live search bar", "Ctrl/Cmd + K"],
-  ["Create a new item", "Ctrl/Cmd + N"],
-  ["Immediately lock vault", "Ctrl/Cmd + L"],
-  ["Open Settings", "Ctrl/Cmd + ,"],
-  ["Open this shortcut sheet", "Ctrl/Cmd + /"],
-  ["Move selection through item list", "↑ / ↓"],
-  ["View or edit selected item", "Enter / E"],
-  ["Save while editing item", "Ctrl/Cmd + S"],
-  ["Delete selected item", "Delete"],
-  ["Cancel edit, close dialog, or clear search", "Esc"],
-];
+const ROWS = SHORTCUT_ROWS;
 
 describe("ShortcutsSheet", () => {
   it("shows the ten rows in order, each a description and its key, and closes with Close", async () => {
