@@ -202,8 +202,10 @@ TEST(TickerThread, LocksOnTimeWhileCommandsRun) {
 
   // Past the idle time, with commands that never touch the session still running: only the
   // ticker can lock, and it must within the fifteen wakes of its next check.
-  const std::uint64_t expired_at_wake = wake_count + 1;
   fixture.clock->advance(301s);
+  // Read after the move: the wake then under way may have read the clock before it, so the
+  // first wake sure to see the expired session is the one after that.
+  const std::uint64_t expired_at_wake = wake_count + 2;
   replies.clear();
   for (int i = 0; i < 50; ++i) replies.push_back(fixture.send("list_templates"));
   for (auto& reply : replies) EXPECT_TRUE(AppFixture::wait(reply).ok);
@@ -212,7 +214,8 @@ TEST(TickerThread, LocksOnTimeWhileCommandsRun) {
   done = true;
   ticker.join();
   ASSERT_NE(locked_at_wake, 0u) << "the expired vault was never locked";
-  EXPECT_LE(locked_at_wake - expired_at_wake, 15u);
+  // A check every fifteenth wake: the first at or after that wake is at most 14 wakes later.
+  EXPECT_LE(locked_at_wake, expired_at_wake + 14);
   EXPECT_EQ(fixture.locked_events(), 1u);
 }
 
