@@ -23,9 +23,7 @@ namespace vault::commands {
 
 namespace {
 
-tl::unexpected<core::AppError> invalid(std::string message) {
-  return core::fail(core::ErrorCode::Invalid, std::move(message));
-}
+using core::invalid;
 
 // The item lookup of get_item, reveal_field and copy_field, on the live session.
 core::Result<const core::Item*> look_up(const core::Session& session, const core::SecretString& id) {

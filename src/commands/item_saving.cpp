@@ -18,9 +18,7 @@ namespace vault::commands {
 
 namespace {
 
-tl::unexpected<core::AppError> invalid(std::string message) {
-  return core::fail(core::ErrorCode::Invalid, std::move(message));
-}
+using core::invalid;
 
 // What the change is built against: the stored item (absent for a new one) and its place.
 struct Target {

@@ -20,9 +20,7 @@ namespace vault::commands {
 
 namespace {
 
-tl::unexpected<core::AppError> invalid(std::string message) {
-  return core::fail(core::ErrorCode::Invalid, std::move(message));
-}
+using core::invalid;
 
 // The login with `id` in `payload` and its place, or the commands' lookup errors.
 core::Result<std::size_t> find_login(const core::Payload& payload, const core::ItemId& id) {

@@ -39,6 +39,11 @@ using Status = Result<void>;
   return tl::unexpected(AppError{code, std::move(message)});
 }
 
+// Input refused by one of the rules, as a failed result.
+[[nodiscard]] inline tl::unexpected<AppError> invalid(std::string message) {
+  return fail(ErrorCode::Invalid, std::move(message));
+}
+
 [[nodiscard]] std::string_view error_code_name(ErrorCode code) noexcept;
 
 [[nodiscard]] AppError corrupt_error(std::string message);

@@ -21,6 +21,7 @@
 #include "core/vault_store.hpp"
 #include "platform/fake/memory_clipboard.hpp"
 #include "platform/fake/scripted_file_dialogs.hpp"
+#include "support/cheap_kdf.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/manual_clock.hpp"
 #include "support/recording_event_sink.hpp"
@@ -28,7 +29,6 @@
 
 namespace vault::test {
 
-inline constexpr core::KdfParams CHEAP_KDF{8192, 1, 1};
 inline constexpr std::string_view PASSWORD = "correct horse battery";
 inline constexpr std::string_view OTHER_PASSWORD = "another long password";
 

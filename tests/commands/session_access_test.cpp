@@ -53,10 +53,10 @@ class RequireUnlocked : public ::testing::Test {
   AppFixture fixture;
 };
 
-const AppError LOCKED{ErrorCode::Locked, "Vault is locked."};
+const AppError LOCKED_ERROR{ErrorCode::Locked, "Vault is locked."};
 
 TEST_F(RequireUnlocked, EmptySlotIsLockedAndSendsNothing) {
-  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED);
+  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED_ERROR);
   EXPECT_TRUE(fixture.events.events().empty());
 }
 
@@ -79,12 +79,12 @@ TEST_F(RequireUnlocked, ValidSessionIsReturnedInPlaceWithoutMovingItsDeadlinesAn
 TEST_F(RequireUnlocked, ExpiredSessionIsTakenOutWipedAndAnnouncedOnce) {
   install(1);
   clock->advance(60s);
-  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED);
+  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED_ERROR);
   EXPECT_FALSE(fixture.has_session());
   EXPECT_EQ(fixture.events.events(), locked_once());
   EXPECT_EQ(clock.use_count(), 1) << "the session let go of the clock";
 
-  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED);
+  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED_ERROR);
   EXPECT_EQ(fixture.events.events(), locked_once()) << "a second call sends nothing";
 }
 
@@ -101,7 +101,7 @@ TEST_F(RequireUnlocked, TheEventComesAfterTheWipeWithNoLockHeld) {
     std::lock_guard lock(fixture.state->session.mutex);
     slot_empty = !fixture.state->session.value.has_value();
   });
-  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED);
+  EXPECT_EQ(require_unlocked(*fixture.state, fixture.app).error(), LOCKED_ERROR);
   EXPECT_FALSE(fixture.has_session());
   EXPECT_EQ(session_free, true);
   EXPECT_EQ(slot_empty, true);

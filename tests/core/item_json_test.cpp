@@ -235,9 +235,9 @@ TEST_P(ItemFromJsonRefuses, WithItsReason) {
 
 const std::string LOGIN = R"("kind":"password","title":"t","username":"u","password":"p")";
 const std::string CONTACT = R"("kind":"contact","name":"n")";
-const std::string SECRET = R"("kind":"secret","title":"t","template":"blank")";
+const std::string SECRET_MEMBERS = R"("kind":"secret","title":"t","template":"blank")";
 std::string with_id(const std::string& rest) { return std::string(R"({"id":")") + ID + "\"," + rest; }
-std::string field(const std::string& members) { return HEAD + SECRET + R"(,"fields":[)" + members + "]}"; }
+std::string field(const std::string& members) { return HEAD + SECRET_MEMBERS + R"(,"fields":[)" + members + "]}"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ItemFromJsonRefuses,
@@ -297,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "missing field `title`"},
         BadItem{"secret_missing_template", HEAD + R"("kind":"secret","title":"t","fields":[]})",
                 "missing field `template`"},
-        BadItem{"secret_missing_fields", HEAD + SECRET + "}", "missing field `fields`"},
-        BadItem{"secret_fields_null", HEAD + SECRET + R"(,"fields":null})",
+        BadItem{"secret_missing_fields", HEAD + SECRET_MEMBERS + "}", "missing field `fields`"},
+        BadItem{"secret_fields_null", HEAD + SECRET_MEMBERS + R"(,"fields":null})",
                 "invalid type for `fields`: null, expected an array"},
         BadItem{"template_capitalised", HEAD + R"("kind":"secret","title":"t","template":"Bank-account","fields":[]})",
                 "unknown variant `Bank-account`, expected one of `blank`, `bank-account`, `payment-card`, `mobile-money`, "

@@ -10,6 +10,7 @@
 
 #include "core/sample_payloads.hpp"
 #include "crypto/random.hpp"
+#include "support/cheap_kdf.hpp"
 #include "support/release_tracker.hpp"
 #include "support/vectors.hpp"
 #include "support/case_name.hpp"
@@ -20,7 +21,7 @@ namespace {
 using test::from_hex;
 using test::to_hex;
 
-constexpr KdfParams CHEAP_KDF{8192, 1, 1};
+using test::CHEAP_KDF;
 
 VaultKey random_key() {
   VaultKey key;

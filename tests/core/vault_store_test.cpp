@@ -17,6 +17,7 @@
 #include "core/atomic_file.hpp"
 #include "core/sample_payloads.hpp"
 #include "crypto/random.hpp"
+#include "support/cheap_kdf.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vectors.hpp"
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using test::read_file_bytes;
 using test::write_file_bytes;
 
-constexpr KdfParams CHEAP_KDF{8192, 1, 1};
+using test::CHEAP_KDF;
 
 std::vector<std::uint8_t> sound_file(std::size_t size, std::uint8_t version = 1) {
   VaultHeader header;

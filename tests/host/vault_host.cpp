@@ -25,13 +25,14 @@
 #include "platform/fake/scripted_file_dialogs.hpp"
 #include "shell/exit_handler.hpp"
 #include "shell/ticker.hpp"
+#include "support/cheap_kdf.hpp"
 #include "support/manual_clock.hpp"
 
 namespace vault::host {
 
 namespace {
 
-constexpr core::KdfParams CHEAP_KDF{8192, 1, 1};
+using test::CHEAP_KDF;
 constexpr std::string_view HOST_PREFIX = "host.";
 
 // Output lines, one writer at a time.

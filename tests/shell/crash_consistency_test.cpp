@@ -30,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const HostReply OK_NULL{true, "null"};
-
 // CI's figure; the sanitizer builds run a host several times slower, so fewer kills there.
 #if defined(VAULT_UNDER_TSAN) || defined(VAULT_UNDER_ASAN)
 constexpr std::size_t DEFAULT_KILLS = 40;

@@ -36,6 +36,26 @@ struct HostReply {
 
 inline void PrintTo(const HostReply& reply, std::ostream* os) { *os << (reply.ok ? "ok " : "err ") << reply.json; }
 
+inline const HostReply OK_NULL{true, "null"};
+inline const std::string LOCKED_EVENT_LINE = "{\"event\":\"vault://locked\",\"payload\":null}";
+
+// The failure reply of an AppError, written as the back end writes it.
+inline HostReply host_error(std::string_view code, std::string_view message) {
+  core::JsonWriter writer;
+  writer.start_object();
+  writer.member("code", code);
+  writer.member("message", message);
+  writer.end_object();
+  return HostReply{false, std::string(writer.view())};
+}
+
+// Which host a flow runs against: the host program over its pipes, or the same back end in
+// this process.
+struct HostKind {
+  const char* name;
+  bool own_program;
+};
+
 class HostDriver {
  public:
   virtual ~HostDriver() = default;

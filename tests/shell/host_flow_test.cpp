@@ -15,19 +15,8 @@
 namespace vault::test {
 namespace {
 
-const HostReply OK_NULL{true, "null"};
-const std::string LOCKED_EVENT_LINE = "{\"event\":\"vault://locked\",\"payload\":null}";
 const std::string PASSWORD_ARGS = "{\"password\":\"correct horse battery\"}";
 const std::string NEW_PASSWORD_ARGS = "{\"password\":\"another long password\"}";
-
-HostReply app_error(std::string_view code, std::string_view message) {
-  return HostReply{false, "{\"code\":\"" + std::string(code) + "\",\"message\":\"" + std::string(message) + "\"}"};
-}
-
-struct HostKind {
-  const char* name;
-  bool own_program;
-};
 
 class HostFlow : public ::testing::TestWithParam<HostKind> {
  protected:
@@ -47,21 +36,21 @@ TEST_P(HostFlow, CreateLockUnlockChangePassword) {
   auto host = start(/*manual_time=*/true);
   EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":false,\"unlocked\":false}"}));
   EXPECT_EQ(host->request("create_vault", "{\"password\":\"too short\"}"),
-            app_error("Invalid", "Master password must be at least 12 characters."));
+            host_error("Invalid", "Master password must be at least 12 characters."));
   EXPECT_EQ(host->request("create_vault", PASSWORD_ARGS), OK_NULL);
   EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":true}"}));
   EXPECT_EQ(host->request("lock"), OK_NULL);
   EXPECT_EQ(host->events(), std::vector<std::string>{LOCKED_EVENT_LINE});
   EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":false}"}));
   EXPECT_EQ(host->request("unlock", NEW_PASSWORD_ARGS),
-            app_error("WrongPasswordOrDamaged", "Wrong password, or the file is damaged."));
+            host_error("WrongPasswordOrDamaged", "Wrong password, or the file is damaged."));
   EXPECT_EQ(host->request("unlock", PASSWORD_ARGS), OK_NULL);
   EXPECT_EQ(host->request("change_password",
                           "{\"current\":\"correct horse battery\",\"next\":\"another long password\"}"),
             OK_NULL);
   EXPECT_EQ(host->request("lock"), OK_NULL);
   EXPECT_EQ(host->request("unlock", PASSWORD_ARGS),
-            app_error("WrongPasswordOrDamaged", "Wrong password, or the file is damaged."));
+            host_error("WrongPasswordOrDamaged", "Wrong password, or the file is damaged."));
   EXPECT_EQ(host->request("unlock", NEW_PASSWORD_ARGS), OK_NULL);
   EXPECT_EQ(host->request("vault_status"), (HostReply{true, "{\"exists\":true,\"unlocked\":true}"}));
   EXPECT_EQ(host->events().size(), 2u);
@@ -84,7 +73,7 @@ TEST_P(HostFlow, IdleVaultLocksOnceWithTheEvent) {
   EXPECT_EQ(host->events().size(), 1u);
   EXPECT_EQ(host->request("activity"), OK_NULL);
   EXPECT_EQ(host->request("change_password", "{\"current\":\"correct horse battery\",\"next\":\"another long password\"}"),
-            app_error("Locked", "Vault is locked."));
+            host_error("Locked", "Vault is locked."));
 }
 
 TEST_P(HostFlow, ActivityKeepsTheVaultOpen) {
@@ -104,7 +93,7 @@ TEST_P(HostFlow, CopiedFieldIsClearedAfterTheSetTime) {
   ASSERT_EQ(host->request("create_vault", PASSWORD_ARGS), OK_NULL);
   const HostReply saved = host->request(
       "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Mail\",\"username\":\"ada\",\"password\":\"s3cret-pass\"}}");
-  if (saved == app_error("Io", "This command is not available yet.")) GTEST_SKIP() << "item commands not built yet";
+  if (saved == host_error("Io", "This command is not available yet.")) GTEST_SKIP() << "item commands not built yet";
   ASSERT_TRUE(saved.ok) << saved.json;
   auto summary = core::parse_json(saved.json);
   ASSERT_TRUE(summary && summary->IsObject() && summary->HasMember("id"));

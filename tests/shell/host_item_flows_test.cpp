@@ -15,18 +15,6 @@
 namespace vault::test {
 namespace {
 
-const HostReply OK_NULL{true, "null"};
-const std::string LOCKED_EVENT_LINE = "{\"event\":\"vault://locked\",\"payload\":null}";
-
-HostReply host_error(std::string_view code, std::string_view message) {
-  return HostReply{false, error_json(code, message)};
-}
-
-struct HostKind {
-  const char* name;
-  bool own_program;
-};
-
 class HostItemFlow : public ::testing::TestWithParam<HostKind> {
  protected:
   std::unique_ptr<HostDriver> start(const std::filesystem::path& data_dir) {

@@ -12,8 +12,6 @@
 namespace vault::test {
 namespace {
 
-const HostReply OK_NULL{true, "null"};
-
 std::string json_text(std::string_view text) {
   core::JsonWriter writer;
   writer.string(text);
