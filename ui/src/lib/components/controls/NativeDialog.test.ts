@@ -74,6 +74,18 @@ describe("NativeDialog", () => {
     expect(dialog.open).toBe(true);
   });
 
+  it("tells the parent when the platform closes it, but not for a close that came before a reopening", async () => {
+    const { dialog, onclose, setOpen } = mountDialog(true);
+    setOpen(false);
+    setOpen(true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(onclose).not.toHaveBeenCalled();
+    expect(isShownModal(dialog)).toBe(true);
+    dialog.close();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(onclose).toHaveBeenCalledTimes(1);
+  });
+
   it("keeps its body while closed, so a reopened dialog shows what was typed unless the parent reset it", () => {
     const { dialog, setOpen } = mountDialog(false);
     expect(dialog.open).toBe(false);
