@@ -172,17 +172,29 @@ export const ITEM_KINDS = {
   secret: SECRET_MEMBERS,
 } as const satisfies { readonly [K in ItemKind]: readonly Member[] };
 
-/** How a custom field of each kind is typed in the editor, whether it is withheld, and its length limit. */
-export const FIELD_KINDS: {
-  readonly [K in FieldKind]: { readonly control: "text" | "secret" | "textarea" | "date" | "select"; readonly masked: boolean; readonly limit: number };
-} = {
-  text: { control: "text", masked: false, limit: FIELD_VALUE_MAX_CHARS },
-  secret: { control: "secret", masked: true, limit: FIELD_VALUE_MAX_CHARS },
-  "long-text": { control: "textarea", masked: false, limit: LONG_FIELD_VALUE_MAX_CHARS },
-  "long-secret": { control: "textarea", masked: true, limit: LONG_FIELD_VALUE_MAX_CHARS },
-  date: { control: "date", masked: false, limit: FIELD_VALUE_MAX_CHARS },
+/** A custom field's kind: its control in the editor, whether its value is withheld, its length limit. */
+export interface FieldKindRow {
+  readonly control: "text" | "secret" | "textarea" | "date" | "select";
+  readonly masked: boolean;
+  /** The back end's limit; the page caps no field value. */
+  readonly limit: number;
+  /** The Add Custom Field dialog's entry; none: not offered there (only templates bring choices). */
+  readonly menu?: string;
+}
+
+export const FIELD_KINDS: { readonly [K in FieldKind]: FieldKindRow } = {
+  text: { control: "text", masked: false, limit: FIELD_VALUE_MAX_CHARS, menu: "Single-line Text" },
+  secret: { control: "secret", masked: true, limit: FIELD_VALUE_MAX_CHARS, menu: "Secret (Masked)" },
+  "long-text": { control: "textarea", masked: false, limit: LONG_FIELD_VALUE_MAX_CHARS, menu: "Multi-line Text" },
+  "long-secret": { control: "textarea", masked: true, limit: LONG_FIELD_VALUE_MAX_CHARS, menu: "Multi-line Secret" },
+  date: { control: "date", masked: false, limit: FIELD_VALUE_MAX_CHARS, menu: "Date" },
   choice: { control: "select", masked: false, limit: FIELD_VALUE_MAX_CHARS },
 };
+
+/** The kinds the Add Custom Field dialog offers, in its order, with their entries. */
+export const OFFERED_FIELD_KINDS: readonly { kind: FieldKind; label: string }[] = (
+  Object.entries(FIELD_KINDS) as [FieldKind, FieldKindRow][]
+).flatMap(([kind, row]) => (row.menu === undefined ? [] : [{ kind, label: row.menu }]));
 
 // ---- Types read from the tables -------------------------------------------------------------------
 
