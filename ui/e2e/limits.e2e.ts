@@ -24,13 +24,15 @@ import {
 } from "./editor-steps";
 import { seededLogins } from "./seed-data";
 
+type Capped = TextMember & { limit: number };
+
 /** Two UTF-16 units, one Unicode scalar value. */
 const ASTRAL = "😀";
 const DOMAIN = "@example.org";
 
 /** The New Item card of each kind, and the name each member has in the back end's messages. */
 const CARD: Record<ItemKind, string> = { password: "Password", contact: "Contact", secret: "Custom Secret" };
-const BACK_END_LABEL: Record<string, string> = {
+const BACK_END_LABEL: Readonly<Record<string, string>> = {
   title: "Title",
   username: "Username",
   password: "Password",
@@ -47,7 +49,12 @@ const tooLong = (label: string, limit: number) => ({
   message: `${label} exceeds maximum length of ${limit} characters.`,
 });
 
-type Capped = TextMember & { limit: number };
+/** The back end's refusal of a member one over its limit; a new member needs its name above. */
+function memberTooLong(member: Capped) {
+  const label = BACK_END_LABEL[member.name];
+  if (label === undefined) throw new Error(`no back-end label for the member "${member.name}": add it to BACK_END_LABEL`);
+  return tooLong(label, member.limit);
+}
 
 const capped = (kind: ItemKind) => textMembersOf(kind).filter((member): member is Capped => member.limit !== undefined);
 
@@ -107,9 +114,7 @@ test("every member at its limit is stored, and one over is held back by the page
       const id = await idOfKind(host, kind);
       for (const member of members) {
         const input = inputWith(kind, id, { ...atLimitTexts, [formKey(member)]: `${atLimit(member)}z` });
-        await expect(host.call("save_item", { item: input }), member.name).rejects.toEqual(
-          tooLong(BACK_END_LABEL[member.name], member.limit),
-        );
+        await expect(host.call("save_item", { item: input }), member.name).rejects.toEqual(memberTooLong(member));
       }
     });
 
