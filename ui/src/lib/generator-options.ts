@@ -1,8 +1,7 @@
 // generator-options.ts — the generator popover's options and the keys it takes.
 import type { GeneratorConfig } from "./api/types";
+import { GENERATOR_MAX_LENGTH, GENERATOR_MIN_LENGTH } from "./limits";
 
-export const GENERATOR_MIN_LENGTH = 8;
-export const GENERATOR_MAX_LENGTH = 64;
 export const GENERATOR_DEFAULT_LENGTH = 20;
 
 export type CharClass = "upper" | "lower" | "digits" | "symbols";

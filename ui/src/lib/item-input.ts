@@ -2,12 +2,23 @@
 import type {
   FieldInput,
   FieldKind,
+  ItemDetail,
   ItemInput,
   ItemKind,
   MaskedField,
   Template,
   TemplateKind,
 } from "./api/types";
+import {
+  TEXT_VALUE_KEYS,
+  detailText,
+  formKey,
+  isTextMember,
+  membersOf,
+  textMembersOf,
+  type TextMember,
+  type TextValues,
+} from "./item-kinds";
 
 /** One field of a secret in the editor; template fields also bring placeholder, choices, required. */
 export interface FieldDraft {
@@ -21,93 +32,57 @@ export interface FieldDraft {
 }
 
 /** Every value of the form; the rows of the other kinds are kept but never sent. */
-export interface EditorValues {
+export interface EditorValues extends TextValues {
   kind: ItemKind;
   template: TemplateKind;
   /** The id of the item whose detail filled the form; null while creating. */
   id: string | null;
-  title: string;
-  username: string;
-  password: string;
-  url: string;
-  totp: string;
-  email: string;
-  phone: string;
-  company: string;
-  notes: string;
   fields: FieldDraft[];
 }
 
 export function emptyEditorValues(): EditorValues {
-  return {
-    kind: "password",
-    template: "blank",
-    id: null,
-    title: "",
-    username: "",
-    password: "",
-    url: "",
-    totp: "",
-    email: "",
-    phone: "",
-    company: "",
-    notes: "",
-    fields: [],
-  };
+  const texts = Object.fromEntries(TEXT_VALUE_KEYS.map((key) => [key, ""])) as TextValues;
+  return { ...texts, kind: "password", template: "blank", id: null, fields: [] };
 }
 
-/** Sets `key` only when the text is not empty: an absent key is what the back end reads as "none". */
-function putIfNotEmpty<T extends object>(target: T, key: keyof T & string, value: string): void {
-  if (value !== "") (target as Record<string, string>)[key] = value;
+/** The text as its member is sent, or undefined when it is left out (what the back end reads as "none"). */
+function sentText(member: TextMember, text: string): string | undefined {
+  if (member.sent === "always") return text;
+  const sent = member.sent === "trimmed" ? text.trim() : text;
+  return sent === "" ? undefined : sent;
 }
 
 /**
- * The save_item input for the form. Texts go as typed (the back end trims title and name);
- * only the TOTP input is trimmed here, and sent only when something is left. remove_totp is
+ * The save_item input for the form, member by member from the kind's table. Texts go as typed
+ * (the back end trims title and name); only the TOTP input is trimmed here. remove_totp is
  * never sent: the TOTP card removes a setting, the editor only replaces one.
  */
 export function buildItemInput(values: EditorValues): ItemInput {
-  const id = values.id ?? undefined;
-  switch (values.kind) {
-    case "password": {
-      const item: Extract<ItemInput, { kind: "password" }> = {
-        kind: "password",
-        title: values.title,
-        username: values.username,
-      };
-      if (id !== undefined) item.id = id;
-      putIfNotEmpty(item, "password", values.password);
-      putIfNotEmpty(item, "url", values.url);
-      putIfNotEmpty(item, "notes", values.notes);
-      putIfNotEmpty(item, "totp_uri", values.totp.trim());
-      return item;
-    }
-    case "contact": {
-      const item: Extract<ItemInput, { kind: "contact" }> = { kind: "contact", name: values.title };
-      if (id !== undefined) item.id = id;
-      putIfNotEmpty(item, "email", values.email);
-      putIfNotEmpty(item, "phone", values.phone);
-      putIfNotEmpty(item, "company", values.company);
-      putIfNotEmpty(item, "notes", values.notes);
-      return item;
-    }
-    case "secret": {
-      const fields = values.fields.map((draft) => {
+  const item: Record<string, unknown> = { kind: values.kind };
+  if (values.id !== null) item.id = values.id;
+  for (const member of membersOf(values.kind)) {
+    if (isTextMember(member)) {
+      const text = sentText(member, values[formKey(member)]);
+      if (text !== undefined) item[member.name] = text;
+    } else {
+      item.template = values.template;
+      item.fields = values.fields.map((draft) => {
         const field: FieldInput = { key: draft.key, label: draft.label, kind: draft.kind };
-        putIfNotEmpty(field, "value", draft.value);
+        if (draft.value !== "") field.value = draft.value;
         return field;
       });
-      const item: Extract<ItemInput, { kind: "secret" }> = {
-        kind: "secret",
-        title: values.title,
-        template: values.template,
-        fields,
-      };
-      if (id !== undefined) item.id = id;
-      putIfNotEmpty(item, "notes", values.notes);
-      return item;
     }
   }
+  return item as unknown as ItemInput;
+}
+
+/** The form's texts filled from a detail; withheld members and absent values start empty. */
+export function textsFromDetail(detail: ItemDetail): Partial<TextValues> {
+  const texts: Partial<TextValues> = {};
+  for (const member of textMembersOf(detail.kind)) {
+    texts[formKey(member)] = member.masked ? "" : (detailText(detail, member) ?? "");
+  }
+  return texts;
 }
 
 /** A stored secret's fields as drafts: no placeholder, choices or required mark; hidden values empty. */

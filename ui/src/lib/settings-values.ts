@@ -1,7 +1,5 @@
-// settings-values.ts — the values the settings dialog offers and how it shows the last export.
-
-export const AUTO_LOCK_MINUTES = [1, 5, 15, 30, 60] as const;
-export const CLIPBOARD_CLEAR_SECONDS = [10, 20, 30, 60, 90] as const;
+// settings-values.ts — how the settings dialog shows the last export (the values it offers
+// are the back end's, in limits.ts).
 
 /** "Never" for no export yet (null, absent or 0); else the day, short month and full year. */
 export function formatLastExport(lastExport: number | null | undefined, locale?: string): string {

@@ -1,10 +1,8 @@
 // totp-display.ts — how the TOTP card shows a code and its countdown ring. Pure functions.
+import { DEFAULT_TOTP_PERIOD_SECONDS } from "./limits";
 
 /** Shown until a code has arrived, and after a failed request. */
 export const TOTP_PLACEHOLDER = "------";
-
-/** Used when a reply names no period, so the ring never divides by zero. */
-export const DEFAULT_TOTP_PERIOD = 30;
 
 /** At or under this many seconds left the ring turns red. */
 export const EXPIRING_SECONDS = 5;
@@ -14,9 +12,9 @@ export function displayCode(code: string): string {
   return code.length === 6 ? `${code.slice(0, 3)} ${code.slice(3)}` : code;
 }
 
-/** A period of 0 (or anything not positive) counts as the default period. */
+/** A period of 0 (or anything not positive) counts as the default period, so the ring never divides by zero. */
 export function effectivePeriod(period: number): number {
-  return period > 0 ? period : DEFAULT_TOTP_PERIOD;
+  return period > 0 ? period : DEFAULT_TOTP_PERIOD_SECONDS;
 }
 
 /** Seconds left as a share of the period, 0 to 100. */

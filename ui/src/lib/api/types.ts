@@ -1,4 +1,5 @@
 // types.ts — the JSON shapes that the back end's commands take and answer, as the page sees them.
+import type { DetailTexts, InputTexts } from "../item-kinds";
 
 export type ErrorCode =
   | "WrongPasswordOrDamaged"
@@ -50,13 +51,10 @@ export interface MaskedField {
   has_value: boolean;
 }
 
-export interface PasswordDetail {
+// The text members of the details and inputs come from the kinds' tables (item-kinds.ts).
+export interface PasswordDetail extends DetailTexts<"password"> {
   kind: "password";
   id: string;
-  title: string;
-  username: string;
-  url?: string;
-  notes?: string;
   has_totp: boolean;
   totp_issuer?: string;
   totp_account?: string;
@@ -64,25 +62,18 @@ export interface PasswordDetail {
   updated: number;
 }
 
-export interface ContactDetail {
+export interface ContactDetail extends DetailTexts<"contact"> {
   kind: "contact";
   id: string;
-  name: string;
-  email?: string;
-  phone?: string;
-  company?: string;
-  notes?: string;
   created: number;
   updated: number;
 }
 
-export interface SecretDetail {
+export interface SecretDetail extends DetailTexts<"secret"> {
   kind: "secret";
   id: string;
-  title: string;
   template: TemplateKind;
   fields: MaskedField[];
-  notes?: string;
   created: number;
   updated: number;
 }
@@ -96,35 +87,25 @@ export interface FieldInput {
   value?: string;
 }
 
-export type ItemInput =
-  | {
-      kind: "password";
-      id?: string;
-      title: string;
-      username: string;
-      password?: string;
-      url?: string;
-      notes?: string;
-      totp_uri?: string;
-      remove_totp?: boolean;
-    }
-  | {
-      kind: "contact";
-      id?: string;
-      name: string;
-      email?: string;
-      phone?: string;
-      company?: string;
-      notes?: string;
-    }
-  | {
-      kind: "secret";
-      id?: string;
-      title: string;
-      template: TemplateKind;
-      fields: FieldInput[];
-      notes?: string;
-    };
+export interface PasswordItemInput extends InputTexts<"password"> {
+  kind: "password";
+  id?: string;
+  remove_totp?: boolean;
+}
+
+export interface ContactItemInput extends InputTexts<"contact"> {
+  kind: "contact";
+  id?: string;
+}
+
+export interface SecretItemInput extends InputTexts<"secret"> {
+  kind: "secret";
+  id?: string;
+  template: TemplateKind;
+  fields: FieldInput[];
+}
+
+export type ItemInput = PasswordItemInput | ContactItemInput | SecretItemInput;
 
 export interface TemplateField {
   key: string;

@@ -10,11 +10,10 @@ import {
   draftsFromDetail,
   draftsFromTemplate,
   emptyEditorValues,
+  textsFromDetail,
   type EditorValues,
 } from "../item-input";
-
-/** A secret holds at most this many fields; Add Custom Field hides from here on. */
-export const MAX_FIELDS = 30;
+import { MAX_SECRET_FIELDS } from "../limits";
 
 export const SAVE_FALLBACK_MESSAGE = "Failed to save item.";
 export const DUPLICATE_KEY_MESSAGE = "A field with this key already exists.";
@@ -56,7 +55,8 @@ export class EditorState {
   /** Counts openings of the form, so a save that ends after a new opening leaves it alone. */
   private opening = 0;
 
-  readonly canAddField = $derived(this.values.kind === "secret" && this.values.fields.length < MAX_FIELDS);
+  /** Add Custom Field hides once the secret holds as many fields as the back end takes. */
+  readonly canAddField = $derived(this.values.kind === "secret" && this.values.fields.length < MAX_SECRET_FIELDS);
   readonly canSave = $derived(!this.isSaving && this.values.title.trim() !== "");
 
   private readonly host: EditorHost;
@@ -72,20 +72,8 @@ export class EditorState {
   startEdit(detail: ItemDetail | null | undefined, selectedId?: string | null): void {
     if (!detail) return;
     if (selectedId != null && selectedId !== detail.id) return;
-    const values = this.freshValues(detail.kind);
-    values.id = detail.id;
-    values.notes = detail.notes ?? "";
-    if (detail.kind === "password") {
-      values.title = detail.title;
-      values.username = detail.username;
-      values.url = detail.url ?? "";
-    } else if (detail.kind === "contact") {
-      values.title = detail.name;
-      values.email = detail.email ?? "";
-      values.phone = detail.phone ?? "";
-      values.company = detail.company ?? "";
-    } else {
-      values.title = detail.title;
+    const values = { ...this.freshValues(detail.kind), ...textsFromDetail(detail), id: detail.id };
+    if (detail.kind === "secret") {
       values.template = detail.template;
       values.fields = draftsFromDetail(detail.fields);
     }
@@ -242,7 +230,7 @@ export class EditorState {
       this.customFieldError = DUPLICATE_KEY_MESSAGE;
       return;
     }
-    if (this.values.fields.length >= MAX_FIELDS) return;
+    if (this.values.fields.length >= MAX_SECRET_FIELDS) return;
     this.values.fields.push({ key, label, kind: this.customFieldKind, value: "" });
     this.isDirty = true;
     this.customFieldLabel = "";

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setBridge } from "../bridge";
 import type { ItemDetail, Template } from "../api/types";
 import { FakeBridge } from "../../test-support/fake-bridge";
-import { DUPLICATE_KEY_MESSAGE, EditorState, MAX_FIELDS } from "./editor.svelte";
+import { MAX_SECRET_FIELDS as MAX_FIELDS } from "../limits";
+import { DUPLICATE_KEY_MESSAGE, EditorState } from "./editor.svelte";
 
 const ID = "3f1c2a9e-6b1d-4c6e-9a55-0d4f1b2c3d4e";
 

@@ -3,8 +3,7 @@
 // One busy flag guards all three password requests; a failed call never leaves it set.
 import { vaultApi } from "../../api/vault-api";
 import { failureText, hasCode } from "../../failure-text";
-
-export const MIN_MASTER_PASSWORD_UNITS = 12;
+import { MIN_MASTER_PASSWORD_CHARS, shortMasterPasswordMessage } from "../../limits";
 
 export interface LockScreenHooks {
   onunlocked: () => void;
@@ -25,9 +24,10 @@ export class LockScreenState {
 
   constructor(private readonly hooks: LockScreenHooks) {}
 
-  // Lengths are UTF-16 code units of the text as typed; the back end counts characters itself.
+  // Lengths are UTF-16 code units of the text as typed, against the back end's minimum in
+  // characters, which it checks itself.
   get createDisabled(): boolean {
-    return this.busy || this.masterPassword.length < MIN_MASTER_PASSWORD_UNITS || !this.acknowledged;
+    return this.busy || this.masterPassword.length < MIN_MASTER_PASSWORD_CHARS || !this.acknowledged;
   }
 
   get unlockDisabled(): boolean {
@@ -60,8 +60,8 @@ export class LockScreenState {
   async create(): Promise<void> {
     if (this.busy) return;
     this.lockError = null;
-    if (this.masterPassword.length < MIN_MASTER_PASSWORD_UNITS) {
-      this.lockError = "Master password must be at least 12 characters.";
+    if (this.masterPassword.length < MIN_MASTER_PASSWORD_CHARS) {
+      this.lockError = shortMasterPasswordMessage("Master password");
       return;
     }
     if (this.masterPassword !== this.confirmPassword) {

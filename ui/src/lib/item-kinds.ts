@@ -1,0 +1,257 @@
+// item-kinds.ts — the item kinds as the page sees them: one table per kind, a row per member, in
+// the editor's order. The editor's values, the save_item input, the filling of the form, the
+// editor's rows and the detail pane's rows are all read from these tables, and so are the text
+// members of the input and detail types (api/types.ts); a new text member is one row here.
+import type { FieldKind, ItemDetail, ItemKind } from "./api/types";
+import {
+  CONTACT_TEXT_MAX_CHARS,
+  FIELD_VALUE_MAX_CHARS,
+  LONG_FIELD_VALUE_MAX_CHARS,
+  NOTES_MAX_CHARS,
+  PASSWORD_MAX_CHARS,
+  TITLE_MAX_CHARS,
+  URL_MAX_CHARS,
+  USERNAME_MAX_CHARS,
+} from "./limits";
+
+/** A text member: how the form takes it, how save_item gets it and how the detail pane shows it. */
+export interface TextMember {
+  /** The member's key in save_item's input and in get_item's detail. */
+  readonly name: string;
+  /** The form value it is typed into, when that is not `name` (a contact's name is the form's title). */
+  readonly value?: string;
+  /** The editor's label. */
+  readonly label: string;
+  /** The editor's control: an input of this type or a text area; "password" is the login's own row. */
+  readonly input: "text" | "email" | "tel" | "textarea" | "password";
+  /** Withheld from the detail: shown masked there, revealed on demand; never filled into the form. */
+  readonly masked: boolean;
+  /** The detail pane's row offers a copy button. */
+  readonly copyable: boolean;
+  /** The back end's maximum length, which the control's maxlength repeats; none: no cap in the page. */
+  readonly limit?: number;
+  /** "always": sent even when empty; "filled": only when not empty; "trimmed": trimmed, and only when not blank. */
+  readonly sent: "always" | "filled" | "trimmed";
+  /** The detail pane's row: its label and how it shows the value. None: no row there. */
+  readonly shown?: { readonly label: string; readonly as?: "url" | "notes" };
+  /** The item's name: the form's first row, required; the detail's heading. */
+  readonly title?: true;
+  readonly mono?: true;
+  readonly placeholder?: string;
+  /** The browser's typing aids: "off" stops spell checking and autocomplete, "secret" also capitals and correction. */
+  readonly assist?: "off" | "secret";
+  /** Only in save_item's input: no detail holds it. */
+  readonly inputOnly?: true;
+  /** The detail pane shows the login's TOTP card right after this row. */
+  readonly totpCardAfter?: true;
+}
+
+/** A secret's list of custom fields: its rows come from the fields themselves. */
+export interface FieldsMember {
+  readonly name: "fields";
+  readonly input: "fields";
+}
+
+export type Member = TextMember | FieldsMember;
+
+const TITLE = {
+  name: "title",
+  label: "Title",
+  input: "text",
+  masked: false,
+  copyable: false,
+  limit: TITLE_MAX_CHARS,
+  sent: "always",
+  title: true,
+} as const satisfies TextMember;
+
+const NOTES = {
+  name: "notes",
+  label: "Notes",
+  input: "textarea",
+  masked: false,
+  copyable: false,
+  limit: NOTES_MAX_CHARS,
+  sent: "filled",
+  shown: { label: "Notes", as: "notes" },
+} as const satisfies TextMember;
+
+export const LOGIN_MEMBERS = [
+  TITLE,
+  {
+    name: "username",
+    label: "Username",
+    input: "text",
+    masked: false,
+    copyable: true,
+    limit: USERNAME_MAX_CHARS,
+    sent: "always",
+    shown: { label: "Username" },
+    assist: "off",
+  },
+  {
+    name: "password",
+    label: "Password",
+    input: "password",
+    masked: true,
+    copyable: true,
+    limit: PASSWORD_MAX_CHARS,
+    sent: "filled",
+    shown: { label: "Password" },
+    totpCardAfter: true,
+  },
+  {
+    name: "url",
+    label: "Website URL",
+    input: "text",
+    masked: false,
+    copyable: true,
+    limit: URL_MAX_CHARS,
+    sent: "filled",
+    shown: { label: "Website", as: "url" },
+    mono: true,
+    placeholder: "https://example.com",
+    assist: "off",
+  },
+  {
+    name: "totp_uri",
+    value: "totp",
+    label: "2FA Key / URI (Optional)",
+    input: "text",
+    masked: false,
+    copyable: false,
+    sent: "trimmed",
+    inputOnly: true,
+    mono: true,
+    placeholder: "otpauth://totp/... or Base32 secret",
+    assist: "secret",
+  },
+  NOTES,
+] as const satisfies readonly Member[];
+
+const contactText = <Name extends string, Input extends "email" | "tel" | "text">(name: Name, label: string, input: Input) =>
+  ({
+    name,
+    label,
+    input,
+    masked: false,
+    copyable: true,
+    limit: CONTACT_TEXT_MAX_CHARS,
+    sent: "filled",
+    shown: { label },
+  }) as const;
+
+export const CONTACT_MEMBERS = [
+  {
+    name: "name",
+    value: "title",
+    label: "Full Name",
+    input: "text",
+    masked: false,
+    copyable: true,
+    limit: TITLE_MAX_CHARS,
+    sent: "always",
+    shown: { label: "Name" },
+    title: true,
+  },
+  { ...contactText("email", "Email", "email"), mono: true },
+  { ...contactText("phone", "Phone", "tel"), mono: true },
+  contactText("company", "Company", "text"),
+  NOTES,
+] as const satisfies readonly Member[];
+
+export const SECRET_MEMBERS = [
+  TITLE,
+  { name: "fields", input: "fields" },
+  NOTES,
+] as const satisfies readonly Member[];
+
+export const ITEM_KINDS = {
+  password: LOGIN_MEMBERS,
+  contact: CONTACT_MEMBERS,
+  secret: SECRET_MEMBERS,
+} as const satisfies { readonly [K in ItemKind]: readonly Member[] };
+
+/** A custom field's kind: its control in the editor, whether its value is withheld, its length limit. */
+export interface FieldKindRow {
+  readonly control: "text" | "secret" | "textarea" | "date" | "select";
+  readonly masked: boolean;
+  /** The back end's limit; the page caps no field value. */
+  readonly limit: number;
+  /** The Add Custom Field dialog's entry; none: not offered there (only templates bring choices). */
+  readonly menu?: string;
+}
+
+export const FIELD_KINDS: { readonly [K in FieldKind]: FieldKindRow } = {
+  text: { control: "text", masked: false, limit: FIELD_VALUE_MAX_CHARS, menu: "Single-line Text" },
+  secret: { control: "secret", masked: true, limit: FIELD_VALUE_MAX_CHARS, menu: "Secret (Masked)" },
+  "long-text": { control: "textarea", masked: false, limit: LONG_FIELD_VALUE_MAX_CHARS, menu: "Multi-line Text" },
+  "long-secret": { control: "textarea", masked: true, limit: LONG_FIELD_VALUE_MAX_CHARS, menu: "Multi-line Secret" },
+  date: { control: "date", masked: false, limit: FIELD_VALUE_MAX_CHARS, menu: "Date" },
+  choice: { control: "select", masked: false, limit: FIELD_VALUE_MAX_CHARS },
+};
+
+/** The kinds the Add Custom Field dialog offers, in its order, with their entries. */
+export const OFFERED_FIELD_KINDS: readonly { kind: FieldKind; label: string }[] = (
+  Object.entries(FIELD_KINDS) as [FieldKind, FieldKindRow][]
+).flatMap(([kind, row]) => (row.menu === undefined ? [] : [{ kind, label: row.menu }]));
+
+// ---- Types read from the tables -------------------------------------------------------------------
+
+type Rows<K extends ItemKind> = (typeof ITEM_KINDS)[K][number];
+type TextRows<K extends ItemKind> = Extract<Rows<K>, TextMember>;
+type FormKeyOf<M> = M extends { value: infer V extends string } ? V : M extends { name: infer N extends string } ? N : never;
+
+/** The form's text values of every kind, under their form keys. */
+export type TextValueKey = FormKeyOf<TextRows<ItemKind>>;
+export type TextValues = { [Key in TextValueKey]: string };
+
+type Always<M> = M extends { sent: "always" } ? M : never;
+type Sometimes<M> = M extends { sent: "always" } ? never : M;
+type Texts<M> = { [R in Always<M> as R extends { name: infer N extends string } ? N : never]: string } & {
+  [R in Sometimes<M> as R extends { name: infer N extends string } ? N : never]?: string;
+};
+
+/** The text members of a kind's save_item input. */
+export type InputTexts<K extends ItemKind> = Texts<TextRows<K>>;
+/** The text members of a kind's detail: all but the withheld and the input's own. */
+export type DetailTexts<K extends ItemKind> = Texts<Exclude<Extract<TextRows<K>, { masked: false }>, { inputOnly: true }>>;
+
+// ---- Reading the tables -----------------------------------------------------------------------------
+
+export function membersOf(kind: ItemKind): readonly Member[] {
+  return ITEM_KINDS[kind];
+}
+
+export function isTextMember(member: Member): member is TextMember {
+  return member.input !== "fields";
+}
+
+export function textMembersOf(kind: ItemKind): readonly TextMember[] {
+  return membersOf(kind).filter(isTextMember);
+}
+
+/** Every form key of every kind, once each. */
+export const TEXT_VALUE_KEYS: readonly TextValueKey[] = [
+  ...new Set((Object.keys(ITEM_KINDS) as ItemKind[]).flatMap((kind) => textMembersOf(kind).map(formKey))),
+];
+
+/** The form value a member is typed into; also the name in its control's id ("form-title"). */
+export function formKey(member: TextMember): TextValueKey {
+  return (member.value ?? member.name) as TextValueKey;
+}
+
+/** A member's key among its kind's rows: its form key, so a row the kinds share keeps its control. */
+export function memberKey(member: Member): string {
+  return isTextMember(member) ? formKey(member) : member.name;
+}
+
+export function titleMember(kind: ItemKind): TextMember {
+  return textMembersOf(kind).find((member) => member.title === true)!;
+}
+
+/** A member's value in a detail; none when the detail has none (or withholds it). */
+export function detailText(detail: ItemDetail, member: TextMember): string | undefined {
+  const value = (detail as unknown as Record<string, unknown>)[member.name];
+  return typeof value === "string" ? value : undefined;
+}
