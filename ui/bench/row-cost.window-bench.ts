@@ -19,8 +19,13 @@ const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
 // "flat" the row's texts as plain absolutely placed spans. CSS is added under #sweep, so it
 // overrides the row's own rules.
 const NO_CV = "content-visibility: visible; contain-intrinsic-size: none;";
-const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "nomono" | "noaria" | "svg-empty" | "inline-svg" | "mask"; css: string; groups?: number; noInherit?: boolean }> = {
+const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "nomono" | "noaria" | "svg-empty" | "inline-svg" | "mask" | "use"; css: string; groups?: number; noInherit?: boolean; noPseudo?: boolean }> = {
   real: { markup: "real", css: "" },
+  // The row as it was: the glyph an <svg> with a <use> of one drawing, the list a block of rows
+  // apart by their margins.
+  "use-block": { markup: "use", css: ".items-list { display: block; padding-bottom: 4px; } .item-row { margin-bottom: 4px; } .item-kind-glyph { display: inline-flex; width: auto; height: auto; background: none; -webkit-mask: none; mask: none; }" },
+  "real-no-pseudo-reset": { markup: "real", css: "", noPseudo: true },
+  "use-flex": { markup: "use", css: ".item-kind-glyph { display: inline-flex; width: auto; height: auto; background: none; -webkit-mask: none; mask: none; }" },
   "real-no-cv": { markup: "real", css: `.item-row { ${NO_CV} }` },
   "real-cv-fixed-size": { markup: "real", css: ".item-row { contain-intrinsic-size: 50px; }" },
   "real-cv-height": { markup: "real", css: ".item-row { height: 50px; box-sizing: border-box; contain-intrinsic-size: none; }" },
@@ -92,8 +97,10 @@ const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "n
 
 // In the page: window.__sweep(n, markup, css) runs one variant; its figures land in window.__swept.
 const INSTALL = `
-window.__sweep = async (n, markup, css, groups, noInherit) => {
+window.__sweep = async (n, markup, css, groups, noInherit, noPseudo) => {
   const edited = [];
+  if (noPseudo) for (const sheet of document.styleSheets) for (const rule of sheet.cssRules)
+    if (rule.selectorText && /^\\*,/.test(rule.selectorText)) { edited.push([rule, null, rule.selectorText]); rule.selectorText = "*"; }
   if (noInherit) for (const sheet of document.styleSheets) for (const rule of sheet.cssRules)
     if (rule.selectorText && /^\\*,/.test(rule.selectorText)) for (const p of ["font-family", "color"]) {
       edited.push([rule, p, rule.style.getPropertyValue(p)]); rule.style.removeProperty(p); }
@@ -112,8 +119,9 @@ window.__sweep = async (n, markup, css, groups, noInherit) => {
   real.parentElement.id = "sweep-root";
   real.parentElement.insertBefore(list, real);
   const template = [...real.querySelectorAll(".item-row")].find((r) => !r.classList.contains("is-selected"));
-  const glyph = document.getElementById("item-kind-glyph-password").cloneNode(true);
+  const glyph = document.querySelector(".kind-glyph-defs svg").cloneNode(true);
   glyph.removeAttribute("id");
+  if (!document.getElementById("sweep-glyph")) { const defs = glyph.cloneNode(true); defs.id = "sweep-glyph"; const box = document.createElement("div"); box.style.display = "none"; box.append(defs); document.body.append(box); }
   glyph.setAttribute("aria-hidden", "true");
   {
     const svg = glyph.cloneNode(true);
@@ -136,6 +144,7 @@ window.__sweep = async (n, markup, css, groups, noInherit) => {
     row.querySelector(".item-subtitle").textContent = subtitle;
     if (markup === "nosvg" || markup === "mask") row.querySelector(".item-kind-glyph").replaceChildren();
     if (markup === "svg-empty") row.querySelector(".item-kind-glyph svg").replaceChildren();
+    if (markup === "use") row.querySelector(".item-kind-glyph").innerHTML = '<svg width="14" height="14" aria-hidden="true"><use href="#sweep-glyph" /></svg>';
     if (markup === "inline-svg") row.querySelector(".item-kind-glyph").replaceChildren(glyph.cloneNode(true));
     if (markup === "nomono") row.querySelector(".monogram").remove();
     if (markup === "noaria") for (const a of ["role", "aria-selected", "aria-label", "tabindex"]) row.removeAttribute(a);
@@ -174,7 +183,7 @@ window.__sweep = async (n, markup, css, groups, noInherit) => {
   s = now(); out.clearSecondPaint = (await painted()) - s;
   for (const k of Object.keys(out)) if (typeof out[k] === "number" && k !== "n") out[k] = Math.round(out[k]);
   list.remove(); real.style.display = ""; style.remove();
-  for (const [rule, p, v] of edited) rule.style.setProperty(p, v);
+  for (const [rule, p, v] of edited) if (p === null) rule.selectorText = v; else rule.style.setProperty(p, v);
   out.edited = edited.length;
   window.__swept = out;
 };`;
@@ -210,6 +219,7 @@ test("row cost sweep in the real window", async ({ win }) => {
         variant.css,
         variant.groups ?? 0,
         variant.noInherit ?? false,
+        variant.noPseudo ?? false,
       );
       const out = await waitUntil(() => win.exec<Record<string, unknown> | null>("return window.__swept;"), {
         timeout: 600_000,
