@@ -1,8 +1,9 @@
 // What one list row costs WebKitGTK in the real window. The program's own list is swapped for a
 // copy holding N copies of its real row (or of a variant: other CSS, other markup), and the page
 // times, in page time: building the rows to the next paint (style, layout), one change of the
-// selection, End, narrowing to a tenth and to a few rows, and every row back. Run by itself:
-//   playwright test -c bench/window.config.ts row-cost
+// selection, End, narrowing to a tenth and to a few rows, and every row back. Runs only when
+// asked (VAULT_ROW_SWEEP=1; about half an hour in full):
+//   VAULT_ROW_SWEEP=1 playwright test -c bench/window.config.ts row-cost
 // SWEEP_ROWS=1000,10000 and SWEEP_VARIANTS=real,bare pick a part of the sweep.
 import { cpSync, mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
@@ -189,6 +190,7 @@ window.__sweep = async (n, markup, css, groups, noInherit, noPseudo) => {
 };`;
 
 test("row cost sweep in the real window", async ({ win }) => {
+  test.skip(process.env.VAULT_ROW_SWEEP !== "1", "the sweep runs only when asked");
   test.setTimeout(3_600_000);
   await win.field("Master password (min 12 chars)");
   const host = new HostProcess();
