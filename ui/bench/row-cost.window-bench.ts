@@ -20,8 +20,23 @@ const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
 // "flat" the row's texts as plain absolutely placed spans. CSS is added under #sweep, so it
 // overrides the row's own rules.
 const NO_CV = "content-visibility: visible; contain-intrinsic-size: none;";
-const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "nomono" | "noaria" | "svg-empty" | "inline-svg" | "mask" | "use"; css: string; groups?: number; noInherit?: boolean; noPseudo?: boolean }> = {
+// The hide-* variants keep the real row and change how a filtered-out row ([hidden]) leaves the
+// view: display: none throws its style away, so every row shown again is styled afresh.
+const HIDE_ABS = "display: flex; visibility: hidden; position: absolute; top: 0; left: 0;";
+const HIDE_ZERO = "display: flex; visibility: hidden; height: 0; min-height: 0; padding-top: 0; padding-bottom: 0; border-width: 0; margin-top: -4px;";
+const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "nomono" | "noaria" | "svg-empty" | "inline-svg" | "mask" | "use"; css: string; groups?: number; noInherit?: boolean; noPseudo?: boolean; wrap?: boolean }> = {
   real: { markup: "real", css: "" },
+  "hide-vis-abs": { markup: "real", css: `.item-row[hidden] { ${HIDE_ABS} }` },
+  "hide-vis-abs-strict": { markup: "real", css: `.item-row[hidden] { ${HIDE_ABS} width: 0; height: 0; padding: 0; border-width: 0; contain: strict; }` },
+  "hide-cvh-abs": { markup: "real", css: `.item-row[hidden] { ${HIDE_ABS} width: 0; height: 0; padding: 0; border-width: 0; content-visibility: hidden; }` },
+  // In the flow but of no height, the negative margin taking back the list's gap.
+  "hide-zero": { markup: "real", css: `.item-row[hidden] { ${HIDE_ZERO} contain: strict; }` },
+  "hide-zero-cvh": { markup: "real", css: `.item-row[hidden] { ${HIDE_ZERO} contain: strict; content-visibility: hidden; }` },
+  // Not a way to hide (the row stays in the accessibility tree): out of view through properties
+  // that do not inherit only, to see whether the restyle of a row's children is what costs.
+  "hide-clip": { markup: "real", css: ".item-row[hidden] { display: flex; position: absolute; top: 0; left: 0; width: 0; height: 0; padding: 0; border-width: 0; overflow: hidden; contain: strict; }" },
+  // display: none on a wrapper (display: contents while shown) instead of on the row.
+  "hide-wrap": { markup: "real", css: ".w-row { display: contents; } .w-row[hidden] { display: none; }", wrap: true },
   // The row as it was: the glyph an <svg> with a <use> of one drawing, the list a block of rows
   // apart by their margins.
   "use-block": { markup: "use", css: ".items-list { display: block; padding-bottom: 4px; } .item-row { margin-bottom: 4px; } .item-kind-glyph { display: inline-flex; width: auto; height: auto; background: none; -webkit-mask: none; mask: none; }" },
@@ -98,7 +113,7 @@ const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "n
 
 // In the page: window.__sweep(n, markup, css) runs one variant; its figures land in window.__swept.
 const INSTALL = `
-window.__sweep = async (n, markup, css, groups, noInherit, noPseudo) => {
+window.__sweep = async (n, markup, css, groups, noInherit, noPseudo, wrap) => {
   const edited = [];
   if (noPseudo) for (const sheet of document.styleSheets) for (const rule of sheet.cssRules)
     if (rule.selectorText && /^\\*,/.test(rule.selectorText)) { edited.push([rule, null, rule.selectorText]); rule.selectorText = "*"; }
@@ -158,7 +173,9 @@ window.__sweep = async (n, markup, css, groups, noInherit, noPseudo) => {
   let group = null;
   for (let i = 0; i < n; i++) {
     if (groups && i % groups === 0) { group = document.createElement("div"); group.setAttribute("role", "none"); frag.appendChild(group); }
-    (group ?? frag).appendChild(make(i));
+    let row = make(i);
+    if (wrap) { const w = document.createElement("div"); w.className = "w-row"; w.setAttribute("role", "none"); w.append(row); row = w; }
+    (group ?? frag).appendChild(row);
   }
   list.appendChild(frag);
   out.dom = now() - t;
@@ -173,13 +190,19 @@ window.__sweep = async (n, markup, css, groups, noInherit, noPseudo) => {
   s = now(); out.secondPaint = (await painted()) - s;
   // One selection change: a class on one row.
   const rows = groups ? [...list.querySelectorAll("[data-id]")] : [...list.children];
-  t = now(); rows[1].classList.add("is-selected"); void list.scrollHeight; out.selectLayout = now() - t; out.selectPaint = (await painted()) - t;
+  const selectable = wrap ? rows[1].firstElementChild : rows[1];
+  t = now(); selectable.classList.add("is-selected"); void list.scrollHeight; out.selectLayout = now() - t; out.selectPaint = (await painted()) - t;
   t = now(); list.scrollTop = list.scrollHeight; void list.scrollTop; out.endLayout = now() - t; out.endPaint = (await painted()) - t;
   out.endAtBottom = Math.abs(list.scrollTop + list.clientHeight - list.scrollHeight) < 2;
   s = now(); out.endSecondPaint = (await painted()) - s;
   list.scrollTop = 0; await painted(); await painted();
   t = now(); rows.forEach((r, i) => { if (i % 10 !== 0) r.hidden = true; }); void list.scrollHeight; out.narrowTenthLayout = now() - t; out.narrowTenthPaint = (await painted()) - t;
+  // The scroll range must be the shown rows' alone, whatever hides the rest.
+  out.tenthHeight = list.scrollHeight;
   t = now(); rows.forEach((r, i) => { if (i >= 50) r.hidden = true; }); void list.scrollHeight; out.narrowFewLayout = now() - t; out.narrowFewPaint = (await painted()) - t;
+  out.fewHeight = list.scrollHeight;
+  t = now(); list.scrollTop = list.scrollHeight; void list.scrollTop; out.fewEndPaint = (await painted()) - t;
+  list.scrollTop = 0;
   t = now(); rows.forEach((r) => { r.hidden = false; }); void list.scrollHeight; out.clearLayout = now() - t; out.clearPaint = (await painted()) - t;
   s = now(); out.clearSecondPaint = (await painted()) - s;
   for (const k of Object.keys(out)) if (typeof out[k] === "number" && k !== "n") out[k] = Math.round(out[k]);
@@ -222,6 +245,7 @@ test("row cost sweep in the real window", async ({ win }) => {
         variant.groups ?? 0,
         variant.noInherit ?? false,
         variant.noPseudo ?? false,
+        variant.wrap ?? false,
       );
       const out = await waitUntil(() => win.exec<Record<string, unknown> | null>("return window.__swept;"), {
         timeout: 600_000,
