@@ -7,11 +7,10 @@ import { cpSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { HostProcess } from "../e2e/host-process";
-import { seededLogins } from "../e2e/seed-data";
 import { SOURCE_DIR } from "../e2e/page-files";
+import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
 import { test, Keys, waitUntil, type WindowApp } from "../window/driver";
 
-const PASSWORD = "Window bench passphrase 1";
 const QUERY = "harbor cloud storage 000";
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -40,18 +39,7 @@ async function probed(win: WindowApp, type: string, act: () => Promise<void>): P
 
 for (const N of [1_000, 10_000]) {
   test(`item browser at ${N} logins in the real window`, async ({ win }) => {
-    await win.field("Master password (min 12 chars)");
-    const host = new HostProcess();
-    try {
-      await host.call("create_vault", { password: PASSWORD });
-      await host.call("host.seed", { items: seededLogins(N) });
-      mkdirSync(win.dataDir, { recursive: true });
-      cpSync(host.dataDir, win.dataDir, { recursive: true });
-    } finally {
-      await host.stop();
-    }
-    await win.exec("location.reload();");
-    const field = await win.field("Master password", { timeout: 20_000 });
+    const field = await reloadOntoSeededVault(win, N);
     // Watches for the browser's frame and for its rows, in page time.
     await win.exec(`
       const w = window; w.__bench = {};
@@ -68,7 +56,7 @@ for (const N of [1_000, 10_000]) {
       };
       look();`);
     const loadBefore = loadAverage();
-    await field.type(PASSWORD + Keys.Enter);
+    await field.type(BENCH_PASSWORD + Keys.Enter);
     const marks = await waitUntil(() => win.exec<Record<string, number> | null>("return window.__bench.all ? window.__bench : null;"), {
       timeout: 600_000,
       message: "every row painted",
@@ -85,7 +73,7 @@ for (const N of [1_000, 10_000]) {
     cpSync(win.dataDir, copy, { recursive: true });
     const host2 = new HostProcess({ dataDir: copy });
     try {
-      await host2.call("unlock", { password: PASSWORD });
+      await host2.call("unlock", { password: BENCH_PASSWORD });
       for (let i = 0; i < 3; i++) {
         const t0 = performance.now();
         await host2.call("list_items");

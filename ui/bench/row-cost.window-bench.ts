@@ -5,15 +5,13 @@
 // asked (VAULT_ROW_SWEEP=1; about half an hour in full):
 //   VAULT_ROW_SWEEP=1 playwright test -c bench/window.config.ts row-cost
 // SWEEP_ROWS=1000,10000 and SWEEP_VARIANTS=real,bare pick a part of the sweep.
-import { cpSync, mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { HostProcess } from "../e2e/host-process";
-import { seededLogins } from "../e2e/seed-data";
 import { SOURCE_DIR } from "../e2e/page-files";
+import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
 import { test, Keys, waitUntil } from "../window/driver";
 
-const PASSWORD = "Window bench passphrase 1";
 const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
 
 // Markup: "real" is the program's own row (cloned from the list), "bare" a <div>text</div>,
@@ -215,19 +213,8 @@ window.__sweep = async (n, markup, css, groups, noInherit, noPseudo, wrap) => {
 test("row cost sweep in the real window", async ({ win }) => {
   test.skip(process.env.VAULT_ROW_SWEEP !== "1", "the sweep runs only when asked");
   test.setTimeout(3_600_000);
-  await win.field("Master password (min 12 chars)");
-  const host = new HostProcess();
-  try {
-    await host.call("create_vault", { password: PASSWORD });
-    await host.call("host.seed", { items: seededLogins(20) });
-    mkdirSync(win.dataDir, { recursive: true });
-    cpSync(host.dataDir, win.dataDir, { recursive: true });
-  } finally {
-    await host.stop();
-  }
-  await win.exec("location.reload();");
-  const field = await win.field("Master password", { timeout: 20_000 });
-  await field.type(PASSWORD + Keys.Enter);
+  const field = await reloadOntoSeededVault(win, 20);
+  await field.type(BENCH_PASSWORD + Keys.Enter);
   await win.waitFor(".item-row:not(.is-selected)", { timeout: 60_000 });
   await win.exec(INSTALL);
 

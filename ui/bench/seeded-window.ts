@@ -1,0 +1,24 @@
+// seeded-window.ts — how a window bench starts: the headless host makes a vault of seeded
+// logins, it is copied into the window's data folder, and the page reloads onto its unlock form.
+import { cpSync, mkdirSync } from "node:fs";
+import { HostProcess } from "../e2e/host-process";
+import { seededLogins } from "../e2e/seed-data";
+import type { WindowApp } from "../window/driver";
+
+export const BENCH_PASSWORD = "Window bench passphrase 1";
+
+/** Resolves the unlock form's password field once the page shows the seeded vault's form. */
+export async function reloadOntoSeededVault(win: WindowApp, logins: number) {
+  await win.field("Master password (min 12 chars)");
+  const host = new HostProcess();
+  try {
+    await host.call("create_vault", { password: BENCH_PASSWORD });
+    await host.call("host.seed", { items: seededLogins(logins) });
+    mkdirSync(win.dataDir, { recursive: true });
+    cpSync(host.dataDir, win.dataDir, { recursive: true });
+  } finally {
+    await host.stop();
+  }
+  await win.exec("location.reload();");
+  return win.field("Master password", { timeout: 20_000 });
+}
