@@ -17,17 +17,9 @@
 #include "core/payload.hpp"
 #include "core/vault_format.hpp"
 #include "core/vault_store.hpp"
+#include "support/error_json.hpp"
 
 namespace vault::test {
-
-inline std::string error_json(std::string_view code, std::string_view message) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member("code", code);
-  writer.member("message", message);
-  writer.end_object();
-  return std::string(writer.view());
-}
 
 // The failure reply of an AppError.
 inline Reply error_reply(std::string_view code, std::string_view message) {

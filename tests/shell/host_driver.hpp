@@ -25,6 +25,7 @@
 
 #include "core/json.hpp"
 #include "host/vault_host.hpp"
+#include "support/error_json.hpp"
 
 namespace vault::test {
 
@@ -41,12 +42,7 @@ inline const std::string LOCKED_EVENT_LINE = "{\"event\":\"vault://locked\",\"pa
 
 // The failure reply of an AppError, written as the back end writes it.
 inline HostReply host_error(std::string_view code, std::string_view message) {
-  core::JsonWriter writer;
-  writer.start_object();
-  writer.member("code", code);
-  writer.member("message", message);
-  writer.end_object();
-  return HostReply{false, std::string(writer.view())};
+  return HostReply{false, error_json(code, message)};
 }
 
 // Which host a flow runs against: the host program over its pipes, or the same back end in
