@@ -38,6 +38,11 @@ WebKitSettings* create_settings() {
   // WebKit refuses both outside a click. The grant covers every script in the view; the page's
   // policy, which runs only our own scripts by hash, is what keeps that to ours.
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // The page is drawn on the CPU. Where GL is software (virtual machines, remote desktops,
+  // llvmpipe) WebKit's accelerated compositing stalls the first frame after each change for
+  // seconds, and on several GPU stacks it paints a blank window; nothing in the interface needs
+  // a GPU, and the CPU path paints each change at once.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 
