@@ -375,14 +375,38 @@ const std::span<const ItemMember<Secret, SecretInput>> ModelOf<Secret, SecretInp
 template <>
 const std::span<const ItemMember<Field, FieldInput>> ModelOf<Field, FieldInput>::MEMBERS{FIELD_MEMBERS};
 
+namespace {
+// The one title row of a kind's table, or N when there is none or more than one.
+template <typename Content, typename Input, std::size_t N>
+constexpr std::size_t title_row_of(const ItemMember<Content, Input> (&members)[N]) {
+  std::size_t row = N;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!members[i].title) continue;
+    if (members[i].text != nullptr) row = i;
+    ++count;
+  }
+  return count == 1 ? row : N;
+}
+
+template <typename Content>
+constexpr std::size_t TITLE_ROW = 0;
+template <>
+constexpr std::size_t TITLE_ROW<Password> = title_row_of(PASSWORD_MEMBERS);
+template <>
+constexpr std::size_t TITLE_ROW<Contact> = title_row_of(CONTACT_MEMBERS);
+template <>
+constexpr std::size_t TITLE_ROW<Secret> = title_row_of(SECRET_MEMBERS);
+static_assert(TITLE_ROW<Password> < std::size(PASSWORD_MEMBERS) && TITLE_ROW<Contact> < std::size(CONTACT_MEMBERS) &&
+                  TITLE_ROW<Secret> < std::size(SECRET_MEMBERS),
+              "every kind's table has exactly one title row, and it is a text");
+}  // namespace
+
 const SecretString& item_title(const ItemData& data) {
   return std::visit(
       [](const auto& content) -> const SecretString& {
-        for (const auto& member : members_of<std::decay_t<decltype(content)>>()) {
-          if (member.title) return *member.text(content);
-        }
-        static const SecretString none;
-        return none;
+        using Content = std::decay_t<decltype(content)>;
+        return *members_of<Content>()[TITLE_ROW<Content>].text(content);
       },
       data);
 }
