@@ -195,28 +195,18 @@ void view_fields(const Secret& secret, std::string_view name, JsonWriter& writer
 }
 
 JsonResult<void> read_fields(const JsonValue& value, std::string_view key, Secret& secret) {
-  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
-  std::vector<Field> fields;
-  fields.reserve(value.Size());
-  for (const JsonValue& element : value.GetArray()) {
-    auto field = field_from_json(element);
-    if (!field) return json_fail("fields[" + std::to_string(fields.size()) + "]: " + field.error());
-    fields.push_back(std::move(*field));
-  }
-  secret.fields = std::move(fields);
+  auto fields = read_records(value, key, &field_from_json, [](std::size_t index, std::string error) {
+    return "fields[" + std::to_string(index) + "]: " + error;
+  });
+  if (!fields) return json_fail(std::move(fields.error()));
+  secret.fields = std::move(*fields);
   return {};
 }
 
 JsonResult<void> read_input_fields(const JsonValue& value, std::string_view key, SecretInput& input) {
-  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
-  std::vector<FieldInput> fields;
-  fields.reserve(value.Size());
-  for (const JsonValue& element : value.GetArray()) {
-    auto field = field_input_from_json(element);
-    if (!field) return json_fail(std::move(field.error()));
-    fields.push_back(std::move(*field));
-  }
-  input.fields = std::move(fields);
+  auto fields = read_records(value, key, &field_input_from_json, [](std::size_t, std::string error) { return error; });
+  if (!fields) return json_fail(std::move(fields.error()));
+  input.fields = std::move(*fields);
   return {};
 }
 
