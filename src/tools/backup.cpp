@@ -93,7 +93,8 @@ core::Result<ParsedBackup> parse_backup_package(std::span<const std::uint8_t> fi
       return core::fail(core::ErrorCode::Corrupt, "Backup contains truncated vault payload.");
     }
     if (vault_part.size() > MAX_VAULT_PART_BYTES) {
-      return core::fail(core::ErrorCode::Corrupt, "Backup contains vault payload exceeding 32 MiB limit.");
+      return core::fail(core::ErrorCode::Corrupt,
+                        "Backup contains vault payload exceeding " + core::vault_file_limit_text() + " limit.");
     }
     return ParsedBackup{std::move(*manifest), crypto::SecretBytes(vault_part.begin(), vault_part.end())};
   }
