@@ -114,7 +114,7 @@ config::AppContext build_context_or_exit(const std::function<core::Result<config
 
 void setup_app(commands::AppHandle& app) {
   auto data_dir = platform::app_data_dir(config::IDENTIFIER);
-  if (!data_dir) fatal("Failed to get app data directory");
+  if (!data_dir) fatal(data_dir.error().message);
   // The folder itself is not created here: the first write of the vault file does that.
   // Before anything else reads it: a save cut short by a crash leaves a whole old vault
   // behind under a temporary name, openable with the password of its day.
