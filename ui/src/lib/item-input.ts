@@ -24,6 +24,9 @@ import {
   type TextValues,
 } from "./item-kinds";
 
+/** The hint of a masked control while editing: a stored value is never sent to the page, and blank keeps it. */
+export const KEEP_STORED_HINT = "Leave blank to keep existing";
+
 /** One field of a secret in the editor; template fields also bring placeholder, choices, required. */
 export interface FieldDraft {
   key: string;

@@ -28,8 +28,9 @@ export interface TextMemberRow {
   /** The editor's control: an input of this type or a text area; "password" is the login's own row. */
   readonly input: "text" | "email" | "tel" | "textarea" | "password";
   /**
-   * Withheld from the detail: shown masked there, revealed on demand; never filled into the form,
-   * masked in it, and left out of save_item's input while empty, which keeps the stored value.
+   * Withheld from the detail: shown masked there, revealed on demand. Never filled into the form
+   * and masked in it (a single-line password input); sent only when typed, and the back end keeps
+   * the stored value of a withheld member that an edit leaves out.
    */
   readonly masked: boolean;
   /** The detail pane's row shows a copy button. */
