@@ -1,5 +1,6 @@
 // clipboard.hpp — the system clipboard as the vault uses it: put a text on it marked so that
-// clipboard managers and histories leave it out, read its text back, empty it.
+// clipboard managers and histories leave it out, read its text back, empty it; and the mark
+// and the failures every implementation words alike.
 // Implementations are callable from any thread (they marshal to wherever the platform needs).
 #pragma once
 
@@ -16,6 +17,7 @@ namespace vault::platform {
 inline constexpr std::string_view PASSWORD_HINT_MARK = "x-kde-passwordManagerHint";
 inline constexpr std::string_view PASSWORD_HINT_VALUE = "secret";
 
+// The description of a text the clipboard did not take.
 inline constexpr std::string_view TEXT_NOT_PLACED = "Could not place the specified text to the clipboard";
 
 // Clipboard "Unknown error while interacting with the clipboard: <description>".
