@@ -392,8 +392,8 @@ test.describe("a reload keeps the list in place", () => {
       await page.locator(".detail-pane").getByRole("button", { name: "Edit", exact: true }).click();
       await page.locator("#form-title").fill(title);
       await page.locator("form.edit-pane-form").getByRole("button", { name: "Save (Ctrl+S)" }).click();
-      await expect(toast(page)).toHaveText("Item saved.");
-
+      // The outcome rather than the toast, which a loaded machine may show too briefly to see.
+      await expect(page.locator("form.edit-pane-form")).toHaveCount(0, { timeout: 30_000 });
       await expect(heading(page)).toHaveText(title);
       await expect(selected(page)).toHaveText(new RegExp(title));
       await expect(selected(page)).toBeInViewport();
@@ -415,9 +415,7 @@ test.describe("a reload keeps the list in place", () => {
 
     await page.getByRole("button", { name: "Delete item" }).click();
     await page.getByRole("dialog").getByRole("button", { name: "Delete", exact: true }).click();
-    await expect(toast(page)).toHaveText("Item deleted.", { timeout: 30_000 });
-
-    await expect(heading(page)).toHaveText(titles[0]);
+    await expect(heading(page)).toHaveText(titles[0], { timeout: 30_000 });
     await expect(rows(page)).toHaveCount(N - 1);
     // At most the deleted row and its gap are lost off the end.
     expect(Math.abs((await scrollTop(page)) - before)).toBeLessThanOrEqual(rowHeight + 12);
