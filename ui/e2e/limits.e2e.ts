@@ -1,9 +1,9 @@
 // The page's limits against the back end's, through the real host: every capped text member of
 // every kind saved at its limit and typed one over, every custom field kind at its limit and one
 // over, an astral character at the limit, and the counts; then every allowed setting and one
-// outside each, a new vault's settings, the generator's length range and a TOTP setting's
-// default period. The cases come from the kinds' tables and limits.ts, so a figure changed on
-// one side alone fails here. One vault and one page for the members and counts.
+// outside each, a new vault's settings, the generator's length range, a TOTP setting's default
+// period and the master password's minimum. The cases come from the kinds' tables and
+// limits.ts, so a figure changed on one side alone fails here.
 import type { GeneratorConfig, ItemDetail, ItemKind, ItemSummary, Settings, TotpCode, TotpUriInfo } from "../src/lib/api/types";
 import { buildItemInput, emptyEditorValues, type EditorValues } from "../src/lib/item-input";
 import { FIELD_KINDS, formKey, textMembersOf, type TextMember } from "../src/lib/item-kinds";
@@ -18,8 +18,10 @@ import {
   GENERATOR_MIN_LENGTH,
   MAX_ITEMS,
   MAX_SECRET_FIELDS,
+  MIN_MASTER_PASSWORD_CHARS,
+  shortMasterPasswordMessage,
 } from "../src/lib/limits";
-import { test, expect, type Host } from "./fixtures";
+import { DEFAULT_PASSWORD, test, expect, type Host } from "./fixtures";
 import {
   addCustomField,
   banner,
@@ -259,7 +261,10 @@ function notAllowed(name: keyof Settings, allowed: readonly number[]) {
   return { code: "Invalid", message: `${name} must be ${listed}.` };
 }
 
-test("the settings' values, a new vault's settings, the generator's range and the default TOTP period", async ({ seed, host }) => {
+test("the settings' values, a new vault's settings, the generator's range, the default TOTP period and the master password's minimum", async ({
+  seed,
+  host,
+}) => {
   await seed.create();
 
   await test.step("a new vault has the page's default settings", async () => {
@@ -307,5 +312,14 @@ test("the settings' values, a new vault's settings, the generator's range and th
     await host.call("set_totp", { id: item.id, uriOrSecret: secret });
     const code = await host.call<TotpCode>("generate_totp_code", { id: item.id });
     expect(code.period).toBe(DEFAULT_TOTP_PERIOD_SECONDS);
+  });
+
+  await test.step("a new master password one short of the minimum is refused, at the minimum taken", async () => {
+    const short = "s".repeat(MIN_MASTER_PASSWORD_CHARS - 1);
+    await expect(host.call("change_password", { current: DEFAULT_PASSWORD, next: short })).rejects.toEqual({
+      code: "Invalid",
+      message: shortMasterPasswordMessage("New master password"),
+    });
+    await host.call("change_password", { current: DEFAULT_PASSWORD, next: "m".repeat(MIN_MASTER_PASSWORD_CHARS) });
   });
 });

@@ -2,8 +2,8 @@
 // length range in src/tools/generator.hpp, a new vault's settings in src/core/settings.hpp).
 // A browser test holds every figure here to the back end's through the host (members and field
 // values at their limit and one over, the counts, each allowed setting and one outside, a new
-// vault's settings, the generator's range, the default TOTP period), so a figure changed on one
-// side alone turns it red.
+// vault's settings, the generator's range, the default TOTP period, the master password's
+// minimum), so a figure changed on one side alone turns it red.
 //
 // The back end counts lengths in Unicode scalar values; a maxlength built from these counts
 // UTF-16 units, so a character outside the Basic Multilingual Plane takes two of the page's
