@@ -8,6 +8,7 @@
 // The back end counts lengths in Unicode scalar values; a maxlength built from these counts
 // UTF-16 units, so a character outside the Basic Multilingual Plane takes two of the page's
 // units. That is kept: the page may stop a value the back end would take, never the reverse.
+
 // Lengths of the item members.
 export const TITLE_MAX_CHARS = 200;
 export const USERNAME_MAX_CHARS = 200;
