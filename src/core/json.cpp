@@ -342,7 +342,6 @@ bool word_needs_escape(const unsigned char* p) noexcept {
 }  // namespace
 
 void JsonWriter::string(std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
   before_value();
   if (size_ + text.size() + 2 > capacity_) reserve_more(text.size() + 2);
   data_[size_++] = '"';
@@ -366,7 +365,7 @@ void JsonWriter::string(std::string_view text) {
       case '\r': put("\\r"); break;
       case '\t': put("\\t"); break;
       default: {
-        const char escaped[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
+        const char escaped[] = {'\\', 'u', '0', '0', LOWER_HEX_DIGITS[c >> 4], LOWER_HEX_DIGITS[c & 15]};
         put(std::string_view(escaped, sizeof escaped));
       }
     }
