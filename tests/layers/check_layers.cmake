@@ -4,7 +4,7 @@
 #   crypto <- core <- tools <- commands <- shell, with platform and config beside: both may use
 #   core (and crypto through it); commands may use platform; shell may use everything; app is
 #   the program's entry. The system libraries stay where they belong: sodium, argon2 and
-#   OpenSSL in crypto, the GTK stack (GLib, GIO, GDK, Pango, Cairo, WebKit, JavaScriptCore,
+#   OpenSSL in crypto, the GTK stack (GLib, GObject, GIO, GDK, Pango, Cairo, WebKit, JavaScriptCore,
 #   libsoup) in platform/linux. No include climbs with "..", which would hide the folder it
 #   reaches.
 # Usage: cmake -DSRC=<folder> -P check_layers.cmake
