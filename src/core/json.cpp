@@ -232,14 +232,6 @@ const JsonValue* find_member(const JsonValue& object, std::string_view key) {
   return nullptr;
 }
 
-JsonResult<JsonObject> JsonObject::open(const JsonValue& value) {
-  if (!value.IsObject()) return json_fail(not_an_object(value));
-  if (auto unique = check_unique_names(value); !unique) return json_fail(std::move(unique.error()));
-  return JsonObject(value);
-}
-
-const JsonValue* JsonObject::find(std::string_view key) const { return find_member(*value_, key); }
-
 JsonResult<std::int64_t> json_int(const JsonValue& value, std::string_view key, std::int64_t min,
                                   std::int64_t max) {
   // RapidJSON keeps a number with a fraction or an exponent, and any integer beyond 64
