@@ -1,12 +1,13 @@
 // limits.ts — the page's one copy of the back end's limits (src/core/limits.hpp, the generator's
 // length range in src/tools/generator.hpp, a new vault's settings in src/core/settings.hpp).
-// The browser tests save every member at its limit and one over through the host, so a figure
-// changed on one side alone turns a test red.
+// A browser test holds every figure here to the back end's through the host (members and field
+// values at their limit and one over, the counts, each allowed setting and one outside, a new
+// vault's settings, the generator's range, the default TOTP period, the master password's
+// minimum), so a figure changed on one side alone turns it red.
 //
 // The back end counts lengths in Unicode scalar values; a maxlength built from these counts
 // UTF-16 units, so a character outside the Basic Multilingual Plane takes two of the page's
 // units. That is kept: the page may stop a value the back end would take, never the reverse.
-import type { Settings } from "./api/types";
 
 // Lengths of the item members.
 export const TITLE_MAX_CHARS = 200;
@@ -37,8 +38,8 @@ export function shortMasterPasswordMessage(subject: "Master password" | "New mas
 
 export const AUTO_LOCK_MINUTES = [1, 5, 15, 30, 60] as const;
 export const CLIPBOARD_CLEAR_SECONDS = [10, 20, 30, 60, 90] as const;
-/** A new vault's settings. */
-export const DEFAULT_SETTINGS: Readonly<Settings> = { auto_lock_min: 5, clipboard_clear_s: 20, last_export: null };
+/** A new vault's settings (a Settings of api/types.ts; this file imports nothing). */
+export const DEFAULT_SETTINGS = { auto_lock_min: 5, clipboard_clear_s: 20, last_export: null } as const;
 
 /** The period of a TOTP setting that names none. */
 export const DEFAULT_TOTP_PERIOD_SECONDS = 30;
