@@ -1,7 +1,8 @@
 // driver.ts — the real-window tier: the test build of the program (the probe, in its
 // automation mode) started by WebKitWebDriver with a fresh data folder, and the helpers the
-// window tests use: find, click, type, run a script in the page, resize, theme, screenshots.
-// Runs under tests/platform_linux/with_display.sh (Xvfb + a private D-Bus), one window at a time.
+// window tests use: find, click, type, run a script in the page, resize, theme, screenshots
+// (taken from the X display). Runs under tests/platform_linux/with_display.sh (Xvfb + a private
+// D-Bus), one window at a time.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -141,9 +142,9 @@ export class WindowApp {
 
   /** Waits until two animation frames have passed, so a screenshot shows the latest change.
    * WebKit may hold frames back from a view it thinks hidden (right after a native dialog):
-   * a second's timer then ends the wait, and the snapshot renders the page itself. */
-  async frames(count = 2): Promise<void> {
-    await this.session.executeAsync(
+   * a second's timer then ends the wait, and answers false. */
+  async frames(count = 2): Promise<boolean> {
+    return this.session.executeAsync<boolean>(
       `const done = arguments[arguments.length - 1]; let n = arguments[0];
        setTimeout(() => done(false), 1000);
        const step = () => (--n <= 0 ? done(true) : requestAnimationFrame(step)); requestAnimationFrame(step);`,
@@ -170,9 +171,41 @@ export class WindowApp {
     );
   }
 
+  /** The window's pixels as the X display shows them, PNG. WebDriver's own screenshot never
+   *  returns from a view drawn without compositing; the display is also what users see. */
   async screenshot(): Promise<Buffer> {
-    await this.frames();
-    return this.session.screenshot();
+    if (!(await this.frames())) {
+      // The view drew nothing for a second: raise and focus its window, as a desktop would
+      // after a dialog, and wait for a frame that shows the page as it is now.
+      const id = await this.windowId();
+      xdo("windowraise", id);
+      xdo("windowfocus", "--sync", id);
+      await this.frames();
+    }
+    // The page's frame reaches the window on the program's next GTK frame.
+    await sleep(PAINT_SETTLE_MS);
+    return execFileSync("import", ["-silent", "-window", await this.windowId(), "png:-"], {
+      maxBuffer: 64 << 20,
+      timeout: 20_000,
+    });
+  }
+
+  /** The program's main X window: the one of its process on screen at the page's size. */
+  private async windowId(): Promise<string> {
+    const size = await this.exec<{ w: number; h: number }>("return { w: innerWidth, h: innerHeight };");
+    for (const pid of programPids(this.dataHome)) {
+      let ids: string[] = [];
+      try {
+        ids = xdo("search", "--onlyvisible", "--pid", String(pid)).split("\n").filter(Boolean);
+      } catch {
+        continue;  // no window of this process
+      }
+      for (const id of ids) {
+        const geometry = xdo("getwindowgeometry", "--shell", id);
+        if (geometry.includes(`WIDTH=${size.w}\n`) && geometry.includes(`HEIGHT=${size.h}\n`)) return id;
+      }
+    }
+    throw new Error(`no window of the program at ${size.w}x${size.h} on the display`);
   }
 
   /** Checks the screen's layout at both sizes (nothing sticks out sideways, every control in
@@ -229,10 +262,14 @@ const LAYOUT_FAULTS = `
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
+
+/** How long a frame the page has drawn may take to reach the X window after it. */
+const PAINT_SETTLE_MS = 150;
+
 /** Answers the program's native "Open Backup" or "Save Backup" dialog by typing the full path
  *  into it (xdotool), as a user may, and waits until the dialog has gone. */
 export async function answerFileDialog(title: "Save Backup" | "Open Backup", file: string): Promise<void> {
-  const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
   const id = await waitUntil(
     async () => {
       try {

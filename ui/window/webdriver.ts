@@ -156,11 +156,6 @@ export class Session {
     return new Element(this, value[ELEMENT_KEY]);
   }
 
-  /** The page as PNG bytes. */
-  async screenshot(): Promise<Buffer> {
-    return Buffer.from((await this.send("GET", "/screenshot")) as string, "base64");
-  }
-
   async windowRect(): Promise<Rect> {
     return (await this.send("GET", "/window/rect")) as Rect;
   }
