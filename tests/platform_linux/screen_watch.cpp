@@ -4,7 +4,8 @@
 // the screen only when something was drawn (and every 100 ms at most otherwise).
 // One command a line on stdin, one answer a line on stdout; times are CLOCK_MONOTONIC.
 //   focus                          gives the window the input focus, as a desktop would
-//   grab NAME X Y W H              keeps the region's pixels now as the picture NAME
+//   grab NAME X Y W H [QUIET LIMIT] keeps the region's pixels as the picture NAME: now, or once
+//                                  they hold a drawing unchanged for QUIET ms (within LIMIT)
 //   save NAME FILE                 writes the picture as a PPM file (to check the detector);
 //                                  "last" is what the last wait saw when it ended, "changed" the
 //                                  first picture of its region that differed from the one before
@@ -41,6 +42,8 @@ namespace {
 constexpr int CHANNEL_TOLERANCE = 24;
 constexpr double MISMATCH_SHARE = 0.005;
 constexpr int IDLE_READ_MS = 100;
+// A row's or a heading's text brings this many colours at least; a blank view, one.
+constexpr long MIN_DRAWN_COLOURS = 16;
 constexpr useconds_t KEY_HOLD_US = 15'000, KEY_GAP_US = 40'000;
 
 struct Picture {
@@ -80,6 +83,12 @@ class WindowPixels {
     return picture;
   }
 
+  static bool drawn(const Picture& picture) {
+    std::vector<std::uint32_t> colours(picture.pixels);
+    std::sort(colours.begin(), colours.end());
+    return std::unique(colours.begin(), colours.end()) - colours.begin() >= MIN_DRAWN_COLOURS;
+  }
+
   static bool same(const Picture& a, const Picture& b) {
     if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return false;
     std::size_t differing = 0;
@@ -93,6 +102,26 @@ class WindowPixels {
       }
     }
     return static_cast<double>(differing) <= MISMATCH_SHARE * static_cast<double>(a.pixels.size());
+  }
+
+  // Waits up to `limit_ms` for the region to hold a drawing (not a blank or a flat fill) that
+  // stays the same for `quiet_ms`: a composited view may show nothing for seconds after the
+  // page has painted.
+  bool settled(int x, int y, int width, int height, double quiet_ms, double limit_ms, Picture& picture) {
+    const double start = now_ms();
+    Picture last;
+    double since = start;
+    while (now_ms() - start < limit_ms) {
+      picture = read(x, y, width, height);
+      if (!same(picture, last)) {
+        last = picture;
+        since = now_ms();
+      } else if (drawn(picture) && now_ms() - since >= quiet_ms) {
+        return true;
+      }
+      usleep(50'000);
+    }
+    return false;
   }
 
   void focus() {
@@ -138,6 +167,7 @@ class WindowPixels {
                        Picture& changed) {
     double first_change = -1;
     int damages = 0;
+    changed = Picture{};
     const int fd = ConnectionNumber(display_);
     for (bool look = true;;) {
       if (look) {
@@ -227,13 +257,24 @@ int main(int argc, char** argv) {
     } else if (command == "grab") {
       std::string name;
       int x = 0, y = 0, w = 0, h = 0;
-      words >> name >> x >> y >> w >> h;
-      pictures[name] = screen.read(x, y, w, h);
+      double quiet = -1, limit = 0;
+      words >> name >> x >> y >> w >> h >> quiet >> limit;
+      if (quiet < 0) {
+        pictures[name] = screen.read(x, y, w, h);
+      } else if (!screen.settled(x, y, w, h, quiet, limit, pictures[name])) {
+        answer = "error not settled";
+      }
       if (pictures[name].pixels.empty()) answer = "error no pixels";
     } else if (command == "save") {
       std::string name, file;
       words >> name >> file;
-      if (!pictures.count(name) || !write_ppm(pictures[name], file)) answer = "error cannot save " + name;
+      if (!pictures.count(name)) {
+        answer = "error unknown " + name;
+      } else if (pictures[name].pixels.empty()) {
+        answer = "ok nothing to save";
+      } else if (!write_ppm(pictures[name], file)) {
+        answer = "error cannot save " + name;
+      }
     } else if (command == "move") {
       int x = 0, y = 0;
       words >> x >> y;

@@ -73,13 +73,17 @@ class ScreenWatch {
     return line;
   }
 
+  /** Keeps the region as the picture `name` once it shows a drawing that stays for a second. */
   async grab(name: string, box: Box): Promise<void> {
-    await this.send(`grab ${name} ${box.x} ${box.y} ${box.width} ${box.height}`);
+    await this.send(`grab ${name} ${box.x} ${box.y} ${box.width} ${box.height} 1000 ${WAIT_LIMIT_MS}`);
   }
 
-  /** Milliseconds from the action to `name` on screen, and to the region's first change. */
-  async until(action: string, name: string): Promise<{ shown: number; firstChange: number; damages: number }> {
+  /** Milliseconds from the action to `name` on screen, and to the region's first change. Saves
+   *  what the detector saw as `<saveAs>-changed` and `<saveAs>-shown`. */
+  async until(action: string, name: string, saveAs: string): Promise<{ shown: number; firstChange: number; damages: number }> {
     const [word, shown, firstChange, damages] = (await this.send(`${action} ${name} ${WAIT_LIMIT_MS}`)).split(" ");
+    await this.send(`save changed ${picture(`${saveAs}-changed`)}`);
+    await this.send(`save last ${picture(`${saveAs}-shown`)}`);
     if (word !== "shown") throw new Error(`${name} not on screen ${WAIT_LIMIT_MS} ms after ${action}`);
     return { shown: Number(shown), firstChange: Number(firstChange), damages: Number(damages) };
   }
@@ -203,18 +207,11 @@ async function measure(win: WindowApp, vault: string, copy: boolean, logins: num
         await watch.send(`save detail ${picture(`detail-${logins}-${policy}`)}`);
         continue;
       }
-      // What the detector saw: the region's first change and the picture it took as the match.
-      const seen = async (wait: string) => {
-        await watch.send(`save changed ${picture(`${wait}-${logins}-${policy}-run${pass}-changed`)}`);
-        await watch.send(`save last ${picture(`${wait}-${logins}-${policy}-run${pass}-shown`)}`);
-      };
-      const list = await watch.until("key Return", "list");
-      await seen("list");
+      const list = await watch.until("key Return", "list", `list-${logins}-${policy}-run${pass}`);
       await waitUntil(() => win.exec<boolean>(ROWS_IN_PAGE, logins), { timeout: WAIT_LIMIT_MS, message: "every row" });
       await win.frames(3);
       const { target } = geometry;
-      const detail = await watch.until(`click ${target.x + 20} ${target.y + Math.round(target.height / 2)}`, "detail");
-      await seen("detail");
+      const detail = await watch.until(`click ${target.x + 20} ${target.y + Math.round(target.height / 2)}`, "detail", `detail-${logins}-${policy}-run${pass}`);
       runs.push({ enterToListMs: list.shown, enterToFirstChangeMs: list.firstChange, clickToDetailMs: detail.shown, load1: load });
     }
     return runs;
