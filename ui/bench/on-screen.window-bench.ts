@@ -17,7 +17,8 @@ import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
 import { launch, test, waitUntil, type WindowApp } from "../window/driver";
 
 const SIZES = (process.env.SCREEN_SIZES ?? "10,100,1000,10000").split(",").map(Number);
-const POLICIES = (process.env.SCREEN_POLICIES ?? "never,on-demand").split(",");
+// "always" is WebKit's default, what the program ran with before it chose "never".
+const POLICIES = (process.env.SCREEN_POLICIES ?? "never,always").split(",");
 const RUNS = 3;
 // Typed through X, so only what the watcher can type: lower-case letters and spaces.
 const TYPED_PASSWORD = "window bench typed passphrase";
