@@ -19,11 +19,15 @@ core::Status merge_texts(typename core::ItemModel<Content>::Input& input, const 
     if (member.take_input == nullptr || member.put == nullptr) continue;
     std::optional<core::SecretString> sent = member.take_input(input);
     // A text the record needs but the input may leave out (a login's password).
-    if (member.stored == core::Presence::Required && member.input == core::Presence::Optional) {
-      if (stored == nullptr && !sent) {
-        return core::fail(core::ErrorCode::Invalid, std::string(member.label) + " is required on create.");
-      }
-      if (stored != nullptr && (!sent || sent->empty())) sent = *member.text(*stored);
+    if (stored == nullptr && !sent && member.stored == core::Presence::Required &&
+        member.input == core::Presence::Optional) {
+      return core::fail(core::ErrorCode::Invalid, std::string(member.label) + " is required on create.");
+    }
+    // A text the views withhold never reached the interface: left out or empty, it stays.
+    const bool withheld = member.write_view == nullptr;
+    if (stored != nullptr && withheld && (!sent || sent->empty())) {
+      const core::SecretString* kept = member.text(*stored);
+      sent = kept != nullptr ? std::optional<core::SecretString>(*kept) : std::nullopt;
     }
     if (sent && member.trimmed) sent = core::SecretString(core::trim_whitespace(sent->view()));
     member.put(out, std::move(sent));

@@ -13,8 +13,9 @@
 namespace vault::tools {
 
 // `stored` is the content being changed (of the input's kind), or null for a new item. Titles
-// are trimmed, every other text is kept as sent; a password left out or empty (not merely
-// blank: a password of spaces is stored) keeps the stored one; a field of a withheld kind sent
+// are trimmed, every other text is kept as sent; a text the views withhold (a login's password)
+// left out or empty (not merely blank: a password of spaces is stored) keeps the stored one, as
+// the interface never had it to send back; a field of a withheld kind sent
 // without a value or with an empty one keeps the stored value of its key; removing TOTP wins
 // over a new URI, and a URI that is blank (empty once trimmed) is no URI. Fails with "Password is required on create." or with the
 // TOTP input's error.

@@ -4,9 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 
 #include "core/item_input.hpp"
 #include "core/item_json.hpp"
+#include "core/item_model.hpp"
 #include "support/case_name.hpp"
 
 namespace vault::tools {
@@ -125,6 +129,51 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("kind":"secret","title":"S","template":"blank","fields":[{"key":"k","label":"L","kind":"secret","value":""},)"
                   R"({"key":"e","label":"E","kind":"text","value":""}])"}),
     vault::test::CaseName{});
+
+// Every text member that the views withhold: the interface never had its value, so a change
+// that leaves it out, or sends it empty, keeps what is stored. Read from the kinds' tables, so a
+// member withheld later is covered too. `extra` holds the kind's required members besides texts.
+template <typename Content>
+void expect_withheld_texts_kept(std::string_view kind, std::string_view extra, int& withheld_count) {
+  for (const auto& withheld : core::members_of<Content>()) {
+    if (withheld.text == nullptr || withheld.write_view != nullptr) continue;
+    ++withheld_count;
+    for (const bool sent_empty : {false, true}) {
+      SCOPED_TRACE(std::string(kind) + " " + std::string(withheld.name) + (sent_empty ? " sent empty" : " left out"));
+      Content stored;
+      std::string input_json = R"({"kind":")" + std::string(kind) + '"' + std::string(extra);
+      for (const auto& member : core::members_of<Content>()) {
+        if (member.put == nullptr || member.take_input == nullptr) continue;
+        member.put(stored, core::SecretString("stored"));
+        if (member.name != withheld.name) {
+          input_json += ",\"" + std::string(member.name) + R"(":"sent")";
+        } else if (sent_empty) {
+          input_json += ",\"" + std::string(member.name) + R"(":"")";
+        }
+      }
+      input_json += "}";
+      auto input_doc = core::parse_json(input_json);
+      ASSERT_TRUE(input_doc) << input_doc.error();
+      auto input = core::item_input_from_json(*input_doc);
+      ASSERT_TRUE(input) << input.error();
+
+      const core::ItemData stored_data(std::in_place_type<Content>, std::move(stored));
+      auto merged = merge_item(std::move(*input), &stored_data);
+      ASSERT_TRUE(merged) << merged.error().message;
+      const core::SecretString* kept = withheld.text(std::get<Content>(*merged));
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->view(), "stored");
+    }
+  }
+}
+
+TEST(MergeItem, AChangeKeepsEveryWithheldTextItLeavesOutOrSendsEmpty) {
+  int withheld = 0;
+  expect_withheld_texts_kept<core::Password>("password", "", withheld);
+  expect_withheld_texts_kept<core::Contact>("contact", "", withheld);
+  expect_withheld_texts_kept<core::Secret>("secret", R"(,"template":"blank","fields":[])", withheld);
+  EXPECT_GT(withheld, 0);
+}
 
 }  // namespace
 }  // namespace vault::tools

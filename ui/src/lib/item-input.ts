@@ -1,11 +1,14 @@
 // item-input.ts — what the editor's form holds, and the save_item input built from it.
 import type {
+  ContactItemInput,
   FieldInput,
   FieldKind,
   ItemDetail,
   ItemInput,
   ItemKind,
   MaskedField,
+  PasswordItemInput,
+  SecretItemInput,
   Template,
   TemplateKind,
 } from "./api/types";
@@ -13,12 +16,16 @@ import {
   TEXT_VALUE_KEYS,
   detailText,
   formKey,
-  isTextMember,
-  membersOf,
   textMembersOf,
+  textsFromRows,
+  type InputTexts,
   type TextMember,
+  type TextName,
   type TextValues,
 } from "./item-kinds";
+
+/** The hint of a masked control while editing: a stored value is never sent to the page, and blank keeps it. */
+export const KEEP_STORED_HINT = "Leave blank to keep existing";
 
 /** One field of a secret in the editor; template fields also bring placeholder, choices, required. */
 export interface FieldDraft {
@@ -41,8 +48,8 @@ export interface EditorValues extends TextValues {
 }
 
 export function emptyEditorValues(): EditorValues {
-  const texts = Object.fromEntries(TEXT_VALUE_KEYS.map((key) => [key, ""])) as TextValues;
-  return { ...texts, kind: "password", template: "blank", id: null, fields: [] };
+  const texts = textsFromRows<TextValues>(TEXT_VALUE_KEYS.map((key) => [key, ""]));
+  return { ...texts, kind: "password", template: "blank", id: null, fields: [] } satisfies EditorValues;
 }
 
 /** The text as its member is sent, or undefined when it is left out (what the back end reads as "none"). */
@@ -52,28 +59,43 @@ function sentText(member: TextMember, text: string): string | undefined {
   return sent === "" ? undefined : sent;
 }
 
+/** The kind's text members as save_item takes them, read from its table. */
+function inputTexts<K extends ItemKind>(kind: K, values: EditorValues): InputTexts<K> {
+  const sent: [TextName, string][] = [];
+  for (const member of textMembersOf(kind)) {
+    const text = sentText(member, values[formKey(member)]);
+    if (text !== undefined) sent.push([member.name, text]);
+  }
+  return textsFromRows<InputTexts<K>>(sent);
+}
+
+function fieldInput(draft: FieldDraft): FieldInput {
+  const field: FieldInput = { key: draft.key, label: draft.label, kind: draft.kind };
+  if (draft.value !== "") field.value = draft.value;
+  return field;
+}
+
 /**
- * The save_item input for the form, member by member from the kind's table. Texts go as typed
- * (the back end trims title and name); only the TOTP input is trimmed here. remove_totp is
- * never sent: the TOTP card removes a setting, the editor only replaces one.
+ * The save_item input for the form, its texts from the kind's table. Texts go as typed (the back
+ * end trims title and name); only the TOTP input is trimmed here. remove_totp is never sent: the
+ * TOTP card removes a setting, the editor only replaces one.
  */
 export function buildItemInput(values: EditorValues): ItemInput {
-  const item: Record<string, unknown> = { kind: values.kind };
-  if (values.id !== null) item.id = values.id;
-  for (const member of membersOf(values.kind)) {
-    if (isTextMember(member)) {
-      const text = sentText(member, values[formKey(member)]);
-      if (text !== undefined) item[member.name] = text;
-    } else {
-      item.template = values.template;
-      item.fields = values.fields.map((draft) => {
-        const field: FieldInput = { key: draft.key, label: draft.label, kind: draft.kind };
-        if (draft.value !== "") field.value = draft.value;
-        return field;
-      });
-    }
+  const id = values.id === null ? {} : { id: values.id };
+  switch (values.kind) {
+    case "password":
+      return { kind: "password", ...id, ...inputTexts("password", values) } satisfies PasswordItemInput;
+    case "contact":
+      return { kind: "contact", ...id, ...inputTexts("contact", values) } satisfies ContactItemInput;
+    case "secret":
+      return {
+        kind: "secret",
+        ...id,
+        ...inputTexts("secret", values),
+        template: values.template,
+        fields: values.fields.map(fieldInput),
+      } satisfies SecretItemInput;
   }
-  return item as unknown as ItemInput;
 }
 
 /** The form's texts filled from a detail; withheld members and absent values start empty. */

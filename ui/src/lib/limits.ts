@@ -6,8 +6,6 @@
 // The back end counts lengths in Unicode scalar values; a maxlength built from these counts
 // UTF-16 units, so a character outside the Basic Multilingual Plane takes two of the page's
 // units. That is kept: the page may stop a value the back end would take, never the reverse.
-import type { Settings } from "./api/types";
-
 // Lengths of the item members.
 export const TITLE_MAX_CHARS = 200;
 export const USERNAME_MAX_CHARS = 200;
@@ -37,8 +35,8 @@ export function shortMasterPasswordMessage(subject: "Master password" | "New mas
 
 export const AUTO_LOCK_MINUTES = [1, 5, 15, 30, 60] as const;
 export const CLIPBOARD_CLEAR_SECONDS = [10, 20, 30, 60, 90] as const;
-/** A new vault's settings. */
-export const DEFAULT_SETTINGS: Readonly<Settings> = { auto_lock_min: 5, clipboard_clear_s: 20, last_export: null };
+/** A new vault's settings (a Settings of api/types.ts; this file imports nothing). */
+export const DEFAULT_SETTINGS = { auto_lock_min: 5, clipboard_clear_s: 20, last_export: null } as const;
 
 /** The period of a TOTP setting that names none. */
 export const DEFAULT_TOTP_PERIOD_SECONDS = 30;

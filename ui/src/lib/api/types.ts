@@ -1,5 +1,8 @@
 // types.ts — the JSON shapes that the back end's commands take and answer, as the page sees them.
 import type { DetailTexts, InputTexts } from "../item-kinds";
+import type { FieldKind, ItemKind } from "../kind-names";
+
+export type { FieldKind, ItemKind };
 
 export type ErrorCode =
   | "WrongPasswordOrDamaged"
@@ -12,8 +15,6 @@ export type ErrorCode =
   | "NoVault"
   | "VaultExists";
 
-export type ItemKind = "password" | "contact" | "secret";
-export type FieldKind = "text" | "secret" | "long-text" | "long-secret" | "date" | "choice";
 export type TemplateKind =
   | "bank-account"
   | "payment-card"

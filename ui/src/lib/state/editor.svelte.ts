@@ -101,7 +101,7 @@ export class EditorState {
     this.open(values, true);
   }
 
-  /** Every opening starts from empty values, so no secret of an earlier form stays in memory. */
+  /** Every opening starts from empty values, so the form keeps no reference to an earlier form's secrets. */
   private freshValues(kind: ItemKind): EditorValues {
     return { ...emptyEditorValues(), kind };
   }
@@ -116,7 +116,11 @@ export class EditorState {
     this.customFieldError = null;
   }
 
-  /** Closes the form and wipes the typed secrets: password, TOTP key and secret field values. */
+  /**
+   * Closes the form and drops its references to the typed secrets (password, TOTP key, secret
+   * field values). Script strings cannot be overwritten: the texts stay in memory until the
+   * engine collects them.
+   */
   private close(): void {
     this.isEditing = false;
     this.isNew = false;
