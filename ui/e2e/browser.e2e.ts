@@ -6,6 +6,7 @@ import type { Page } from "@playwright/test";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
 import { test, expect, type Seed } from "./fixtures";
 import { SOURCE_DIR } from "./page-files";
+import { seededLogins } from "./seed-data";
 
 const login = (title: string, username: string, extra: Partial<ItemInput> = {}): ItemInput =>
   ({ kind: "password", title, username, password: `Pw-${title}-81!`, ...extra }) as ItemInput;
@@ -350,6 +351,75 @@ test.describe("hostile and bad input", () => {
     await expect(toast(page)).toHaveText("Item not found.");
     await expect.poll(() => titles(page)).toEqual(["Bravo"]);
     await expect(heading(page)).toHaveText("Bravo");
+  });
+});
+
+test.describe("a reload keeps the list in place", () => {
+  const N = 600;
+  const list = (page: Page) => page.locator(".items-list");
+  const scrollTop = (page: Page) => list(page).evaluate((el) => el.scrollTop);
+  const selected = (page: Page) => page.getByRole("option", { selected: true });
+
+  /** Opens N logins and goes to the end of the list with the keyboard; returns the titles in order. */
+  async function openAtEnd(app: { open(): Promise<void>; page: Page }, seed: Seed): Promise<string[]> {
+    const summaries = await openWith(app, seed, seededLogins(N));
+    const page = app.page;
+    await expect(rows(page)).toHaveCount(N);
+    await rows(page).first().focus();
+    await page.keyboard.press("End");
+    await expect(heading(page)).toHaveText(summaries[N - 1].title);
+    await expect(selected(page)).toBeInViewport();
+    expect(await scrollTop(page)).toBeGreaterThan(10_000);
+    return summaries.map((item) => item.title);
+  }
+
+  // A rename that keeps the row's place keeps the scroll; one that sorts it first brings it into view.
+  const RENAMES: { name: string; title: (old: string) => string; keepsScroll: boolean }[] = [
+    { name: "keeps its place", title: (old) => `${old} renamed`, keepsScroll: true },
+    { name: "sorts first", title: () => "Aaa first of all", keepsScroll: false },
+  ];
+
+  for (const c of RENAMES) {
+    test(`a save far down the list: the saved row stays in view and every row stays listed (${c.name})`, async ({ app, seed }) => {
+      test.setTimeout(90_000);
+      const titles = await openAtEnd(app, seed);
+      const page = app.page;
+      const title = c.title(titles[N - 1]);
+      const before = await scrollTop(page);
+      const marked = await page.locator(".item-row").nth(N / 2).evaluate((el) => ((el as HTMLElement & { kept?: boolean }).kept = true));
+      expect(marked).toBe(true);
+
+      await page.locator(".detail-pane").getByRole("button", { name: "Edit", exact: true }).click();
+      await page.locator("#form-title").fill(title);
+      await page.locator("form.edit-pane-form").getByRole("button", { name: "Save (Ctrl+S)" }).click();
+      // The outcome rather than the toast, which a loaded machine may show too briefly to see.
+      await expect(page.locator("form.edit-pane-form")).toHaveCount(0, { timeout: 30_000 });
+      await expect(heading(page)).toHaveText(title);
+      await expect(selected(page)).toHaveText(new RegExp(title));
+      await expect(selected(page)).toBeInViewport();
+      await expect(rows(page)).toHaveCount(N);
+      if (c.keepsScroll) expect(Math.abs((await scrollTop(page)) - before)).toBeLessThan(5);
+      // A row whose id stayed kept its element.
+      expect(await page.locator(".item-row").nth(c.keepsScroll ? N / 2 : N / 2 + 1).evaluate((el) => (el as HTMLElement & { kept?: boolean }).kept)).toBe(true);
+    });
+  }
+
+  test("a delete far down the list keeps the scroll position", async ({ app, seed }) => {
+    test.setTimeout(90_000);
+    const titles = await openAtEnd(app, seed);
+    const page = app.page;
+    for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowUp");
+    await expect(heading(page)).toHaveText(titles[N - 6]);
+    const before = await scrollTop(page);
+    const rowHeight = await rows(page).first().evaluate((el) => el.getBoundingClientRect().height);
+
+    await page.getByRole("button", { name: "Delete item" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Delete", exact: true }).click();
+    await expect(heading(page)).toHaveText(titles[0], { timeout: 30_000 });
+    await expect(rows(page)).toHaveCount(N - 1);
+    // At most the deleted row and its gap are lost off the end.
+    expect(Math.abs((await scrollTop(page)) - before)).toBeLessThanOrEqual(rowHeight + 12);
+    await expect(page.locator(".item-row", { hasText: titles[N - 7] })).toBeInViewport();
   });
 });
 
