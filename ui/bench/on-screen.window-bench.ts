@@ -24,7 +24,7 @@ const RUNS = 3;
 const TYPED_PASSWORD = "window bench typed passphrase";
 // How long the unlock form stands before the user starts typing.
 const IDLE_BEFORE_TYPING_MS = 1500;
-const WAIT_LIMIT_MS = 60_000;
+const WAIT_LIMIT_MS = 30_000;
 const OUT_DIR = path.join(SOURCE_DIR, "build/default/bench");
 const WATCH_BINARY =
   process.env.VAULT_SCREEN_WATCH_BIN ?? path.join(SOURCE_DIR, "build/default/tests/platform_linux/tarvokseal-screen-watch");
@@ -74,19 +74,20 @@ class ScreenWatch {
     return line;
   }
 
-  /** Keeps the region as the picture `name` once it shows a drawing that stays for a second. */
+  /** Keeps the region as the picture `name` once it shows a drawing that stays for 3 s (a
+   *  composited view can hold an early frame, even a blank one, for more than a second). */
   async grab(name: string, box: Box): Promise<void> {
-    await this.send(`grab ${name} ${box.x} ${box.y} ${box.width} ${box.height} 1000 ${WAIT_LIMIT_MS}`);
+    await this.send(`grab ${name} ${box.x} ${box.y} ${box.width} ${box.height} 3000 ${2 * WAIT_LIMIT_MS}`);
   }
 
   /** Milliseconds from the action to `name` on screen, and to the region's first change. Saves
    *  what the detector saw as `<saveAs>-changed` and `<saveAs>-shown`. */
-  async until(action: string, name: string, saveAs: string): Promise<{ shown: number; firstChange: number; damages: number }> {
+  async until(action: string, name: string, saveAs: string): Promise<{ shown: number | null; firstChange: number; damages: number }> {
     const [word, shown, firstChange, damages] = (await this.send(`${action} ${name} ${WAIT_LIMIT_MS}`)).split(" ");
     await this.send(`save changed ${picture(`${saveAs}-changed`)}`);
     await this.send(`save last ${picture(`${saveAs}-shown`)}`);
-    if (word !== "shown") throw new Error(`${name} not on screen ${WAIT_LIMIT_MS} ms after ${action}`);
-    return { shown: Number(shown), firstChange: Number(firstChange), damages: Number(damages) };
+    // A composited view may never show the settled picture again: counted as missed.
+    return { shown: word === "shown" ? Number(shown) : null, firstChange: Number(firstChange), damages: Number(damages) };
   }
 
   async stop(): Promise<void> {
@@ -163,9 +164,10 @@ interface Geometry {
 }
 
 interface Run {
-  enterToListMs: number;
+  // null: not on screen within WAIT_LIMIT_MS
+  enterToListMs: number | null;
   enterToFirstChangeMs: number;
-  clickToDetailMs: number;
+  clickToDetailMs: number | null;
   load1: number;
 }
 
@@ -222,7 +224,12 @@ async function measure(win: WindowApp, vault: string, copy: boolean, logins: num
 }
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const spread = (xs: number[]) => `${Math.round(median(xs))} (${Math.round(Math.min(...xs))}-${Math.round(Math.max(...xs))})`;
+function spread(values: (number | null)[]): string {
+  const xs = values.filter((x): x is number => x !== null && x >= 0);
+  const missed = values.length - xs.length;
+  const text = xs.length ? `${Math.round(median(xs))} (${Math.round(Math.min(...xs))}-${Math.round(Math.max(...xs))})` : "-";
+  return missed ? `${text}, ${missed} missed (> ${WAIT_LIMIT_MS / 1000} s)` : text;
+}
 
 test("what the user sees in the real window, by hardware acceleration policy", async () => {
   test.setTimeout(3_600_000);
