@@ -238,7 +238,7 @@ test("what the user sees in the real window, by hardware acceleration policy", a
   }
   rmSync(PICTURES_DIR, { recursive: true, force: true });
   mkdirSync(PICTURES_DIR, { recursive: true });
-  const results: { logins: number; policy: string; runs: Run[] }[] = [];
+  const results: { logins: number; policy: string; runs: Run[]; error?: string }[] = [];
   const vaults = new Map<number, string>();
   try {
     for (const logins of SIZES) {
@@ -249,8 +249,11 @@ test("what the user sees in the real window, by hardware acceleration policy", a
           const copy = vaults.has(logins);
           if (!copy) vaults.set(logins, await prepareVault(app, logins));
           results.push({ logins, policy, runs: await measure(app, vaults.get(logins)!, copy, logins, policy) });
+        } catch (error) {
+          // One policy's failure (a web process lost, say) is a figure too: the others go on.
+          results.push({ logins, policy, runs: [], error: String(error).split("\n")[0].slice(0, 120) });
         } finally {
-          await close();
+          await close().catch(() => {});
         }
       }
     }
@@ -261,9 +264,11 @@ test("what the user sees in the real window, by hardware acceleration policy", a
   const lines = [
     `| logins | policy | Enter → list on screen, ms | Enter → first change there, ms | row click → detail on screen, ms | load (1 min) |`,
     `|---|---|---|---|---|---|`,
-    ...results.map(({ logins, policy, runs }) =>
-      `| ${logins.toLocaleString("en")} | ${policy} | ${spread(runs.map((r) => r.enterToListMs))} | ${spread(runs.map((r) => r.enterToFirstChangeMs))} | ` +
-      `${spread(runs.map((r) => r.clickToDetailMs))} | ${runs.map((r) => r.load1.toFixed(1)).join(", ")} |`),
+    ...results.map(({ logins, policy, runs, error }) =>
+      error
+        ? `| ${logins.toLocaleString("en")} | ${policy} | failed: ${error} | | | |`
+        : `| ${logins.toLocaleString("en")} | ${policy} | ${spread(runs.map((r) => r.enterToListMs))} | ${spread(runs.map((r) => r.enterToFirstChangeMs))} | ` +
+          `${spread(runs.map((r) => r.clickToDetailMs))} | ${runs.map((r) => r.load1.toFixed(1)).join(", ")} |`),
   ];
   console.log(`median (min-max) of ${RUNS} runs\n` + lines.join("\n"));
   execFileSync("mogrify", ["-format", "png", ...readdirSync(PICTURES_DIR).map((name) => path.join(PICTURES_DIR, name))]);
