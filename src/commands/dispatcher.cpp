@@ -216,13 +216,17 @@ namespace {
 void start_task(AppHandle& app, Runner run, std::shared_ptr<const CommandArgs> args, platform::CommandReply reply) {
   app.pools().spawn_task([&app, run, args = std::move(args), reply = std::move(reply)]() mutable {
     CommandOutcome outcome;
+    // "The command "<name>" failed<reason>."
+    const auto failed = [&args](std::string_view reason) {
+      return channel_failure("The command \"" + std::string(args->command()) + "\" failed" + std::string(reason) + ".");
+    };
     try {
       outcome = run(*args, app);
     } catch (const std::exception& e) {
       // Only allocation failure can get here; the request still gets its one reply.
-      outcome = channel_failure(std::string("The command \"") + std::string(args->command()) + "\" failed: " + e.what() + ".");
+      outcome = failed(std::string(": ") + e.what());
     } catch (...) {
-      outcome = channel_failure(std::string("The command \"") + std::string(args->command()) + "\" failed.");
+      outcome = failed("");
     }
     // The parsed arguments (a password, an item's texts) are wiped before the answer leaves:
     // once it has, the caller may go on as if the request were over.

@@ -25,12 +25,15 @@ namespace {
 
 using core::invalid;
 
+// reveal_field's answer for a member or field that is not withheld, whatever the kind.
+constexpr std::string_view NOT_A_SECRET = "Field is not a secret.";
+
 // The item lookup of get_item, reveal_field and copy_field, on the live session.
 core::Result<const core::Item*> look_up(const core::Session& session, const core::SecretString& id) {
   auto parsed = core::parse_item_id(id.view());
   if (!parsed) return tl::unexpected(std::move(parsed.error()));
   const core::Item* item = find_item(session.payload, *parsed);
-  if (item == nullptr) return invalid("Item not found.");
+  if (item == nullptr) return item_not_found();
   return item;
 }
 
@@ -83,7 +86,7 @@ core::Result<std::string_view> revealed_member(const Content& content, std::stri
     return text ? text->view() : std::string_view();
   }
   if (!withholds) return invalid("Item does not contain secret fields.");
-  return invalid("Field is not a secret.");
+  return invalid(std::string(NOT_A_SECRET));
 }
 
 // A secret's withheld values are its fields of a withheld kind.
@@ -91,7 +94,7 @@ template <>
 core::Result<std::string_view> revealed_member(const core::Secret& secret, std::string_view name) {
   const core::Field* field = core::find_field(secret.fields, name);
   if (field == nullptr) return invalid("Field not found in secret.");
-  if (!core::is_secret_field_kind(field->kind)) return invalid("Field is not a secret.");
+  if (!core::is_secret_field_kind(field->kind)) return invalid(std::string(NOT_A_SECRET));
   return field->value.view();
 }
 

@@ -20,6 +20,11 @@ core::Payload new_payload() {
   return payload;
 }
 
+// Create and its re-check under the session lock answer alike.
+tl::unexpected<core::AppError> vault_already_exists() {
+  return core::fail(core::ErrorCode::VaultExists, "A vault already exists.");
+}
+
 }  // namespace
 
 void encode_vault_status(const VaultStatus& status, core::JsonWriter& writer) {
@@ -41,7 +46,7 @@ core::Status create_vault(AppState& state, AppHandle& app, const core::SecretStr
   if (core::char_count(password.view()) < MIN_MASTER_PASSWORD_CHARS) {
     return core::fail(core::ErrorCode::Invalid, core::short_master_password_message("Master password"));
   }
-  if (core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::VaultExists, "A vault already exists.");
+  if (core::vault_exists(state.data_dir)) return vault_already_exists();
   const core::Salt salt = new_salt();
   const core::KdfParams costs = state.new_key_costs;
   auto key = derive_key_blocking(app.pools(), password, salt, costs);
@@ -51,7 +56,7 @@ core::Status create_vault(AppState& state, AppHandle& app, const core::SecretStr
   std::lock_guard lock(state.session.mutex);
   // A vault created or restored while the key was derived must not be overwritten; every
   // other writer of vault.bin holds this lock too, so the test and the write are one step.
-  if (core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::VaultExists, "A vault already exists.");
+  if (core::vault_exists(state.data_dir)) return vault_already_exists();
   auto saved = core::save_vault(state.data_dir, payload, *key, salt, costs, state.files);
   if (!saved) return tl::unexpected(std::move(saved.error()));
   core::install_session(state.session.value,
@@ -60,7 +65,7 @@ core::Status create_vault(AppState& state, AppHandle& app, const core::SecretStr
 }
 
 core::Status unlock(AppState& state, AppHandle& app, const core::SecretString& password) {
-  if (!core::vault_exists(state.data_dir)) return core::fail(core::ErrorCode::NoVault, "No vault found.");
+  // Reading answers NoVault when there is no file.
   auto bytes = core::read_vault_file(state.data_dir, state.files);
   if (!bytes) return tl::unexpected(std::move(bytes.error()));
   auto opened = open_with_password(app.pools(), *bytes, password, "Invalid vault file size.");

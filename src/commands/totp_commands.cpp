@@ -25,7 +25,7 @@ using core::invalid;
 // The login with `id` in `payload` and its place, or the commands' lookup errors.
 core::Result<std::size_t> find_login(const core::Payload& payload, const core::ItemId& id) {
   const auto index = find_item_index(payload, id);
-  if (!index) return invalid("Item not found.");
+  if (!index) return item_not_found();
   if (!std::holds_alternative<core::Password>(payload.items[*index].data)) {
     return invalid("Only password items support TOTP.");
   }

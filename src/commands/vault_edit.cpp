@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <type_traits>
 #include <vector>
 #include <utility>
 
+#include "core/clock.hpp"
 #include "core/vault_store.hpp"
 
 namespace vault::commands {
@@ -13,7 +15,7 @@ namespace vault::commands {
 core::Result<std::int64_t> wall_clock_ms(const AppState& state) {
   const auto since_epoch = state.system_time->wall_now().time_since_epoch();
   if (since_epoch < std::chrono::system_clock::duration::zero()) {
-    return core::fail(core::ErrorCode::Invalid, "System clock error: time went backwards");
+    return core::fail(core::ErrorCode::Invalid, std::string(core::CLOCK_BACKWARDS_MESSAGE));
   }
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
@@ -31,6 +33,8 @@ const core::Item* find_item(const core::Payload& payload, const core::ItemId& id
   const auto index = find_item_index(payload, id);
   return index ? &payload.items[*index] : nullptr;
 }
+
+tl::unexpected<core::AppError> item_not_found() { return core::invalid("Item not found."); }
 
 namespace {
 

@@ -23,6 +23,9 @@ namespace vault::commands {
 // The position of the first item with `id`, in stored order.
 [[nodiscard]] std::optional<std::size_t> find_item_index(const core::Payload& payload, const core::ItemId& id);
 [[nodiscard]] const core::Item* find_item(const core::Payload& payload, const core::ItemId& id);
+// Invalid "Item not found.": the answer to an id that no item has. The page reloads its list
+// on this text, so it stays as it is.
+[[nodiscard]] tl::unexpected<core::AppError> item_not_found();
 
 // Saves the session's payload with `item` in place of the item at `index` (or, with no index,
 // appended); only a write that replaced vault.bin keeps the change (a failed flush of the

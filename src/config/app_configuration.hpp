@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "core/app_error.hpp"
+#include "core/product_name.hpp"
 
 namespace vault::config {
 
-inline constexpr std::string_view PRODUCT_NAME = "Tarvokseal Portable Vault";
+using core::PRODUCT_NAME;
 inline constexpr std::string_view VERSION_TEXT = "1.0.0";
 // Names the per-user application-data folder that holds the vault file.
 inline constexpr std::string_view IDENTIFIER = "com.tarvokseal.vault";

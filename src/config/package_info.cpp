@@ -67,7 +67,7 @@ core::Result<PackageInfo> make_package_info() {
   info.name = std::string(PRODUCT_NAME);
   info.version = std::move(*version);
   info.authors = {std::string(PACKAGE_AUTHOR)};
-  info.description = std::string(PACKAGE_DESCRIPTION);
+  info.description = std::string(PRODUCT_NAME) + " \u2014 " + std::string(PACKAGE_SUMMARY);
   info.package_name = std::string(PACKAGE_NAME);
   return info;
 }

@@ -12,8 +12,8 @@
 namespace vault::config {
 
 inline constexpr std::string_view PACKAGE_AUTHOR = "Tarvokseal Team";
-inline constexpr std::string_view PACKAGE_DESCRIPTION =
-    "Tarvokseal Portable Vault \u2014 Local-only encrypted password manager";
+// The description is "<product name> — <this>".
+inline constexpr std::string_view PACKAGE_SUMMARY = "Local-only encrypted password manager";
 inline constexpr std::string_view PACKAGE_NAME = "tarvokseal_vault";
 
 struct SemanticVersion {

@@ -7,8 +7,12 @@
 #pragma once
 
 #include <chrono>
+#include <string_view>
 
 namespace vault::core {
+
+// Invalid's text when the wall clock reads a time before 1970: no time stamp or code is made from it.
+inline constexpr std::string_view CLOCK_BACKWARDS_MESSAGE = "System clock error: time went backwards";
 
 class Clock {
  public:

@@ -1,17 +1,11 @@
 #include "core/item_id.hpp"
 
+#include "core/unicode.hpp"
 #include "crypto/random.hpp"
 
 namespace vault::core {
 
 namespace {
-int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<ItemId> parse_hex(std::string_view text, bool hyphenated) noexcept {
   ItemId id;
   std::size_t nibble = 0;
@@ -61,13 +55,12 @@ Result<ItemId> parse_item_id(std::string_view text) {
 }
 
 std::string format_item_id(const ItemId& id) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out;
   out.reserve(36);
   for (std::size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(DIGITS[id.bytes[i] >> 4]);
-    out.push_back(DIGITS[id.bytes[i] & 0x0F]);
+    out.push_back(LOWER_HEX_DIGITS[id.bytes[i] >> 4]);
+    out.push_back(LOWER_HEX_DIGITS[id.bytes[i] & 0x0F]);
   }
   return out;
 }

@@ -55,11 +55,11 @@ JsonResult<Item> item_from_json(const JsonValue& value) {
   if (auto head = read_members<Item>(value, ITEM_HEAD, item); !head) return json_fail(std::move(head.error()));
   auto kind = json_tag_index(value, "kind", item_kind_names());
   if (!kind) return json_fail(std::move(kind.error()));
-  // Keys of another kind, and unknown keys, are skipped; names are already known to be unique.
+  // Keys of another kind, and unknown keys, are skipped; the head's read refused repeated names.
   auto data = visit_kind(static_cast<ItemKind>(*kind), [&value](auto type) -> JsonResult<ItemData> {
     using Content = typename decltype(type)::type;
     Content content;
-    auto read = read_members<Content>(value, stored_readers<Content>(), content, Repeats::WhereTheyStand, "kind");
+    auto read = read_members<Content>(value, stored_readers<Content>(), content, Repeats::CheckedAlready, "kind");
     if (!read) return json_fail(std::move(read.error()));
     return ItemData(std::in_place_type<Content>, std::move(content));
   });

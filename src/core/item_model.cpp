@@ -195,28 +195,18 @@ void view_fields(const Secret& secret, std::string_view name, JsonWriter& writer
 }
 
 JsonResult<void> read_fields(const JsonValue& value, std::string_view key, Secret& secret) {
-  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
-  std::vector<Field> fields;
-  fields.reserve(value.Size());
-  for (const JsonValue& element : value.GetArray()) {
-    auto field = field_from_json(element);
-    if (!field) return json_fail("fields[" + std::to_string(fields.size()) + "]: " + field.error());
-    fields.push_back(std::move(*field));
-  }
-  secret.fields = std::move(fields);
+  auto fields = read_records(value, key, &field_from_json, [](std::size_t index, std::string error) {
+    return "fields[" + std::to_string(index) + "]: " + error;
+  });
+  if (!fields) return json_fail(std::move(fields.error()));
+  secret.fields = std::move(*fields);
   return {};
 }
 
 JsonResult<void> read_input_fields(const JsonValue& value, std::string_view key, SecretInput& input) {
-  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
-  std::vector<FieldInput> fields;
-  fields.reserve(value.Size());
-  for (const JsonValue& element : value.GetArray()) {
-    auto field = field_input_from_json(element);
-    if (!field) return json_fail(std::move(field.error()));
-    fields.push_back(std::move(*field));
-  }
-  input.fields = std::move(fields);
+  auto fields = read_records(value, key, &field_input_from_json, [](std::size_t, std::string error) { return error; });
+  if (!fields) return json_fail(std::move(fields.error()));
+  input.fields = std::move(*fields);
   return {};
 }
 
@@ -375,14 +365,38 @@ const std::span<const ItemMember<Secret, SecretInput>> ModelOf<Secret, SecretInp
 template <>
 const std::span<const ItemMember<Field, FieldInput>> ModelOf<Field, FieldInput>::MEMBERS{FIELD_MEMBERS};
 
+namespace {
+// The one title row of a kind's table, or N when there is none or more than one.
+template <typename Content, typename Input, std::size_t N>
+constexpr std::size_t title_row_of(const ItemMember<Content, Input> (&members)[N]) {
+  std::size_t row = N;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!members[i].title) continue;
+    if (members[i].text != nullptr) row = i;
+    ++count;
+  }
+  return count == 1 ? row : N;
+}
+
+template <typename Content>
+constexpr std::size_t TITLE_ROW = 0;
+template <>
+constexpr std::size_t TITLE_ROW<Password> = title_row_of(PASSWORD_MEMBERS);
+template <>
+constexpr std::size_t TITLE_ROW<Contact> = title_row_of(CONTACT_MEMBERS);
+template <>
+constexpr std::size_t TITLE_ROW<Secret> = title_row_of(SECRET_MEMBERS);
+static_assert(TITLE_ROW<Password> < std::size(PASSWORD_MEMBERS) && TITLE_ROW<Contact> < std::size(CONTACT_MEMBERS) &&
+                  TITLE_ROW<Secret> < std::size(SECRET_MEMBERS),
+              "every kind's table has exactly one title row, and it is a text");
+}  // namespace
+
 const SecretString& item_title(const ItemData& data) {
   return std::visit(
       [](const auto& content) -> const SecretString& {
-        for (const auto& member : members_of<std::decay_t<decltype(content)>>()) {
-          if (member.title) return *member.text(content);
-        }
-        static const SecretString none;
-        return none;
+        using Content = std::decay_t<decltype(content)>;
+        return *members_of<Content>()[TITLE_ROW<Content>].text(content);
       },
       data);
 }

@@ -232,14 +232,6 @@ const JsonValue* find_member(const JsonValue& object, std::string_view key) {
   return nullptr;
 }
 
-JsonResult<JsonObject> JsonObject::open(const JsonValue& value) {
-  if (!value.IsObject()) return json_fail(not_an_object(value));
-  if (auto unique = check_unique_names(value); !unique) return json_fail(std::move(unique.error()));
-  return JsonObject(value);
-}
-
-const JsonValue* JsonObject::find(std::string_view key) const { return find_member(*value_, key); }
-
 JsonResult<std::int64_t> json_int(const JsonValue& value, std::string_view key, std::int64_t min,
                                   std::int64_t max) {
   // RapidJSON keeps a number with a fraction or an exponent, and any integer beyond 64
@@ -342,7 +334,6 @@ bool word_needs_escape(const unsigned char* p) noexcept {
 }  // namespace
 
 void JsonWriter::string(std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
   before_value();
   if (size_ + text.size() + 2 > capacity_) reserve_more(text.size() + 2);
   data_[size_++] = '"';
@@ -366,7 +357,7 @@ void JsonWriter::string(std::string_view text) {
       case '\r': put("\\r"); break;
       case '\t': put("\\t"); break;
       default: {
-        const char escaped[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
+        const char escaped[] = {'\\', 'u', '0', '0', LOWER_HEX_DIGITS[c >> 4], LOWER_HEX_DIGITS[c & 15]};
         put(std::string_view(escaped, sizeof escaped));
       }
     }

@@ -54,21 +54,6 @@ using JsonResult = tl::expected<T, std::string>;
 // The kind of a value in words, for reasons: "a string", "null", "an object", ...
 [[nodiscard]] std::string json_type_name(const JsonValue& value);
 
-// An object whose member names are all different, looked up by exact name. Checking
-// uniqueness covers every member, also the ones the caller does not know and skips.
-class JsonObject {
- public:
-  // Fails unless `value` is an object without a repeated member name.
-  [[nodiscard]] static JsonResult<JsonObject> open(const JsonValue& value);
-
-  [[nodiscard]] const JsonValue* find(std::string_view key) const;
-  [[nodiscard]] const JsonValue& value() const noexcept { return *value_; }
-
- private:
-  explicit JsonObject(const JsonValue& value) : value_(&value) {}
-  const JsonValue* value_;
-};
-
 [[nodiscard]] std::string_view json_string_view(const JsonValue& value) noexcept;
 
 // Typed reads of one member's value; `key` only names it in the reason (json_members.hpp reads

@@ -35,6 +35,8 @@ enum class Repeats : std::uint8_t {
   // save_item's "item", whose reason the interface shows (an item input whose first "title"
   // is a number and whose second is a text fails on the number's type).
   WhereTheyStand,
+  // Not looked for: an earlier read of the same object has refused them already.
+  CheckedAlready,
 };
 
 // Reads `object` into `record`: repeats (as `repeats` says), then the members in the order the
@@ -128,6 +130,22 @@ template <auto Slot>
   if (!read) return json_fail(std::move(read.error()));
   record.*Slot = std::move(*read);
   return {};
+}
+
+// An array of records, each element read by `read` (a JsonValue to a JsonResult). An element's
+// failure is handed to `reword` with the element's index, for the caller's prefix.
+template <typename Read, typename Reword>
+[[nodiscard]] auto read_records(const JsonValue& value, std::string_view key, Read read, Reword reword)
+    -> JsonResult<std::vector<typename std::invoke_result_t<Read&, const JsonValue&>::value_type>> {
+  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
+  std::vector<typename std::invoke_result_t<Read&, const JsonValue&>::value_type> records;
+  records.reserve(value.Size());
+  for (const JsonValue& element : value.GetArray()) {
+    auto record = read(element);
+    if (!record) return json_fail(reword(records.size(), std::move(record.error())));
+    records.push_back(std::move(*record));
+  }
+  return records;
 }
 
 // Reads the member at `Slot`, an enumeration named by one of `names` (the enumerator's value is

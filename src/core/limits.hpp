@@ -1,8 +1,11 @@
-// limits.hpp — every limit of the vault's contents and inputs, and the messages that name them,
-// in one place: the members' lengths, the counts of items and fields, the master password's
-// minimum, the settings' allowed values and the TOTP setting's defaults. Constant data; the
-// checks are validation.hpp's and the member table's. The interface keeps its copy in
-// ui/src/lib/limits.ts, which a browser test holds to these figures through the host.
+// limits.hpp — the limits of the vault's contents and inputs, and the messages that name them:
+// the members' lengths, the counts of items and fields, the master password's minimum, the
+// settings' allowed values and the TOTP setting's defaults. Constant data; the checks are
+// validation.hpp's and the member table's. The limits of whole files stand beside their
+// formats (vault_format.hpp, tools/backup.hpp, commands/backup_commands.hpp) and the
+// generator's length range beside the generator (tools/generator.hpp).
+// The interface keeps its copy in ui/src/lib/limits.ts, which a browser test holds to these
+// figures through the host.
 #pragma once
 
 #include <array>

@@ -19,15 +19,11 @@ void payload_to_json(const Payload& payload, JsonWriter& writer) {
 
 namespace {
 JsonResult<void> read_items(const JsonValue& value, std::string_view key, Payload& payload) {
-  if (!value.IsArray()) return json_fail(wrong_type(key, "an array", value));
-  std::vector<Item> items;
-  items.reserve(value.Size());
-  for (const JsonValue& element : value.GetArray()) {
-    auto item = item_from_json(element);
-    if (!item) return json_fail("item " + std::to_string(items.size()) + ": " + item.error());
-    items.push_back(std::move(*item));
-  }
-  payload.items = std::move(items);
+  auto items = read_records(value, key, &item_from_json, [](std::size_t index, std::string error) {
+    return "item " + std::to_string(index) + ": " + error;
+  });
+  if (!items) return json_fail(std::move(items.error()));
+  payload.items = std::move(*items);
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/clock.hpp"
 #include "core/unicode.hpp"
 
 namespace vault::core {
@@ -12,15 +13,20 @@ std::string totp_error_text(const TotpError& error) {
       return "Invalid Base32 secret: " + error.detail;
     case TotpError::Kind::InvalidUri:
       return "Invalid otpauth URI: " + error.detail;
-    case TotpError::Kind::EmptySecret:
-      return "Invalid secret length: secret cannot be empty";
     case TotpError::Kind::ClockBackwards:
-      return "System clock error: time went backwards";
+      return std::string(CLOCK_BACKWARDS_MESSAGE);
+    case TotpError::Kind::EmptySecret:
+      break;
   }
+  // EmptySecret, and any value outside the enumeration.
   return "Invalid secret length: secret cannot be empty";
 }
 
 AppError totp_error_to_app_error(const TotpError& error) { return invalid_error(totp_error_text(error)); }
+
+AppError totp_secret_error(const TotpError& error) {
+  return invalid_error("Invalid TOTP secret: " + totp_error_text(error));
+}
 
 SecretString normalize_secret(std::string_view text) {
   SecretString out;
@@ -63,8 +69,8 @@ TotpResult<crypto::SecretBytes> base32_decode(std::string_view text) {
       // The offending character as it stood; an invalid byte is shown as U+FFFD so the
       // message stays valid UTF-8.
       std::string shown;
-      if (c == U'\uFFFD' && !is_valid_utf8(input.substr(start, pos - start))) {
-        shown = "\xEF\xBF\xBD";
+      if (c == REPLACEMENT_SCALAR && !is_valid_utf8(input.substr(start, pos - start))) {
+        shown = REPLACEMENT_CHARACTER;
       } else {
         shown.assign(input.substr(start, pos - start));
       }

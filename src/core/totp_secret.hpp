@@ -26,6 +26,8 @@ struct TotpError {
 [[nodiscard]] std::string totp_error_text(const TotpError& error);
 // Invalid, carrying the display text.
 [[nodiscard]] AppError totp_error_to_app_error(const TotpError& error);
+// Invalid "Invalid TOTP secret: {}" with the display text: a secret that does not decode.
+[[nodiscard]] AppError totp_secret_error(const TotpError& error);
 
 template <typename T>
 using TotpResult = tl::expected<T, TotpError>;

@@ -17,7 +17,7 @@ char32_t next_scalar(std::string_view text, std::size_t& pos) noexcept {
   UChar32 c = 0;
   U8_NEXT(s, i, length, c);
   pos = static_cast<std::size_t>(i);
-  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+  return c < 0 ? REPLACEMENT_SCALAR : static_cast<char32_t>(c);
 }
 
 bool is_valid_utf8(std::string_view text) noexcept {
@@ -67,7 +67,7 @@ void append_utf8(std::string& out, char32_t c) {
   UBool error = false;
   U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, 4, static_cast<UChar32>(c), error);
   if (error) {
-    out += "\xEF\xBF\xBD";
+    out += REPLACEMENT_CHARACTER;
     return;
   }
   out.append(buffer, static_cast<std::size_t>(length));

@@ -1,5 +1,6 @@
 // unicode.hpp — the few Unicode text operations the vault needs (ICU underneath): trimming by
-// the White_Space property, full case mappings, counting scalar values, UTF-8 checks.
+// the White_Space property, full case mappings, counting scalar values, UTF-8 checks; and the
+// ASCII hexadecimal digits.
 // Stateless and thread-safe. Texts are UTF-8; invalid sequences are never produced.
 #pragma once
 
@@ -11,6 +12,19 @@
 #include "core/secret_string.hpp"
 
 namespace vault::core {
+
+// U+FFFD REPLACEMENT CHARACTER, and its UTF-8: what an ill-formed byte reads as and is shown as.
+inline constexpr char32_t REPLACEMENT_SCALAR = U'\uFFFD';
+inline constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
+
+// The digits written in lower case; a digit read in either case has its value, any other byte -1.
+inline constexpr std::string_view LOWER_HEX_DIGITS = "0123456789abcdef";
+[[nodiscard]] constexpr int hex_value(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 [[nodiscard]] bool is_white_space(char32_t c) noexcept;
 [[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;

@@ -69,10 +69,6 @@ Status check_max_length(std::string_view text, std::string_view label, std::size
               std::string(label) + " exceeds maximum length of " + std::to_string(limit) + " characters.");
 }
 
-AppError totp_secret_error(const TotpError& error) {
-  return invalid_error("Invalid TOTP secret: " + totp_error_text(error));
-}
-
 Status validate_item(const Item& item) {
   return std::visit([](const auto& content) { return validate_members(content); }, item.data);
 }

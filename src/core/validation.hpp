@@ -17,8 +17,6 @@ namespace vault::core {
 
 [[nodiscard]] Status check_required(std::string_view text, std::string_view label, std::size_t limit);
 [[nodiscard]] Status check_max_length(std::string_view text, std::string_view label, std::size_t limit);
-// Invalid "Invalid TOTP secret: {}" with the error's display text.
-[[nodiscard]] AppError totp_secret_error(const TotpError& error);
 
 // Every member of a record against its kind's table (Password, Contact, Secret, Field).
 template <typename Content>

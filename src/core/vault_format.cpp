@@ -70,6 +70,11 @@ Result<VaultKey> derive(const SecretString& password, const Salt& salt, KdfParam
   return key;
 }
 
+// An exception thrown while the plaintext is written or the sealed buffer is sized.
+tl::unexpected<AppError> serialization_error(const std::exception& error) {
+  return fail(ErrorCode::Corrupt, std::string("Serialization error: ") + error.what());
+}
+
 }  // namespace
 
 Result<VaultHeader> parse_vault_header(std::span<const std::uint8_t> bytes) {
@@ -144,7 +149,7 @@ Result<crypto::SecretBytes> seal_vault(const Payload& payload, const VaultKey& k
   try {
     payload_to_json(payload, writer);
   } catch (const std::exception& error) {
-    return fail(ErrorCode::Corrupt, std::string("Serialization error: ") + error.what());
+    return serialization_error(error);
   }
   const std::span<const std::uint8_t> plaintext = text_bytes(writer.view());
 
@@ -152,7 +157,7 @@ Result<crypto::SecretBytes> seal_vault(const Payload& payload, const VaultKey& k
   try {
     sealed.resize(VAULT_HEADER_BYTES + plaintext.size() + crypto::TAG_BYTES);
   } catch (const std::exception& error) {
-    return fail(ErrorCode::Corrupt, std::string("Serialization error: ") + error.what());
+    return serialization_error(error);
   }
   std::copy(header_bytes.begin(), header_bytes.end(), sealed.begin());
   const std::span<std::uint8_t> body = std::span(sealed).subspan(VAULT_HEADER_BYTES);
@@ -162,9 +167,17 @@ Result<crypto::SecretBytes> seal_vault(const Payload& payload, const VaultKey& k
   return sealed;
 }
 
+std::string vault_file_limit_text() {
+  constexpr std::size_t MIB_BYTES = std::size_t{1} << 20;
+  static_assert(MAX_VAULT_FILE_BYTES % MIB_BYTES == 0, "the messages name the limit in whole MiB");
+  return std::to_string(MAX_VAULT_FILE_BYTES / MIB_BYTES) + " MiB";
+}
+
 Result<OpenedVault> open_vault(std::span<const std::uint8_t> bytes, const VaultKey& key) {
   if (bytes.size() < MIN_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "File is too small to be a valid vault.");
-  if (bytes.size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "File exceeds 32 MiB size limit.");
+  if (bytes.size() > MAX_VAULT_FILE_BYTES) {
+    return fail(ErrorCode::Corrupt, "File exceeds " + vault_file_limit_text() + " size limit.");
+  }
   auto header = parse_vault_header(bytes);
   if (!header) return tl::unexpected(std::move(header.error()));
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "core/app_error.hpp"
 #include "core/payload.hpp"
@@ -32,6 +33,9 @@ inline constexpr std::uint8_t AEAD_ID_XCHACHA20POLY1305 = 1;
 inline constexpr std::size_t VAULT_HEADER_BYTES = 59;
 inline constexpr std::size_t MIN_VAULT_FILE_BYTES = VAULT_HEADER_BYTES + crypto::TAG_BYTES;  // 75
 inline constexpr std::size_t MAX_VAULT_FILE_BYTES = 33'554'432;                              // 32 MiB
+
+// "32 MiB": the file limit as every message that names it writes it.
+[[nodiscard]] std::string vault_file_limit_text();
 
 // Costs a header may ask for; anything outside is refused before a derivation starts.
 inline constexpr std::uint32_t MIN_KDF_MEMORY_KIB = 8192;

@@ -26,7 +26,10 @@ struct BoundedRead {
   int os_error = 0;
 };
 
-constexpr BoundedReadTexts VAULT_FILE_TEXTS{"Vault file exceeds 32 MiB limit.", "Vault file is not a regular file."};
+// "<what> exceeds 32 MiB limit."
+std::string vault_over_limit_message(std::string_view what) {
+  return std::string(what) + " exceeds " + vault_file_limit_text() + " limit.";
+}
 
 // Reads a regular file whole, at most `limit` bytes: a file that turns out longer (it grew,
 // or its size was misreported) is refused rather than read on. The descriptor is opened
@@ -142,7 +145,9 @@ bool vault_exists(const std::filesystem::path& dir) {
 
 Result<crypto::SecretBytes> read_vault_file(const std::filesystem::path& dir, FileSystem& files) {
   if (!vault_exists(dir)) return fail(ErrorCode::NoVault, "No vault found.");
-  return read_file_bounded(vault_file_path(dir), MAX_VAULT_FILE_BYTES, VAULT_FILE_TEXTS, files);
+  const std::string too_large = vault_over_limit_message("Vault file");
+  return read_file_bounded(vault_file_path(dir), MAX_VAULT_FILE_BYTES,
+                           BoundedReadTexts{too_large, "Vault file is not a regular file."}, files);
 }
 
 Status replaced_status(Replaced replaced) {
@@ -162,7 +167,7 @@ Replaced unflushed_replace(std::string_view written, std::string_view folder, in
 
 Result<Replaced> write_vault_atomic(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
                                     FileSystem& files) {
-  if (bytes.size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault data exceeds 32 MiB limit.");
+  if (bytes.size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, vault_over_limit_message("Vault data"));
   struct stat info {};
   if (::stat(dir.c_str(), &info) != 0) {
     if (const int error = create_private_folders(files, dir); error != 0) return tl::unexpected(io_error(error));
@@ -193,7 +198,9 @@ Result<Replaced> save_vault(const std::filesystem::path& dir, const Payload& pay
   // The sealed bytes live in a wiping buffer: zeroed over its capacity on every way out.
   auto sealed = seal_vault(payload, key, salt, kdf);
   if (!sealed) return tl::unexpected(std::move(sealed.error()));
-  if (sealed->size() > MAX_VAULT_FILE_BYTES) return fail(ErrorCode::Corrupt, "Vault payload exceeds 32 MiB limit.");
+  if (sealed->size() > MAX_VAULT_FILE_BYTES) {
+    return fail(ErrorCode::Corrupt, vault_over_limit_message("Vault payload"));
+  }
   return write_vault_atomic(dir, *sealed, files);
 }
 

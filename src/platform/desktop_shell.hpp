@@ -43,7 +43,7 @@ struct WindowIcon {
   std::vector<std::uint8_t> rgba;
 };
 
-struct WindowSpec {
+struct WindowOptions {
   std::string label;  // "main"
   std::string title;
   std::string page;  // "index.html", relative to the embedded root
@@ -66,9 +66,9 @@ struct DesktopCallbacks {
   CommandHandler commands;  // called on the main thread for each command the page sends
 };
 
-struct DesktopSpec {
+struct DesktopOptions {
   std::string identifier;  // also names the single-instance guard
-  WindowSpec window;
+  WindowOptions window;
   AssetLookup assets;
   PagePolicy page_policy;
   PageGate page_gate;  // absent: no page operation is permitted
@@ -93,6 +93,6 @@ class DesktopApp {
 };
 
 // Makes no window-system call yet. The object must outlive every thread that uses its services.
-[[nodiscard]] std::unique_ptr<DesktopApp> make_desktop_app(DesktopSpec spec);
+[[nodiscard]] std::unique_ptr<DesktopApp> make_desktop_app(DesktopOptions options);
 
 }  // namespace vault::platform

@@ -50,37 +50,37 @@ void* run_context_job(void* data) {
   return nullptr;
 }
 
-platform::DesktopSpec desktop_spec(const config::AppContext& context) {
+platform::DesktopOptions desktop_options(const config::AppContext& context) {
   const config::WindowSettings& window = context.config.windows.front();
-  platform::DesktopSpec spec;
-  spec.identifier = context.config.identifier;
-  spec.window = platform::WindowSpec{window.label,
-                                     window.title,
-                                     window.page,
-                                     static_cast<int>(window.inner_size.width),
-                                     static_cast<int>(window.inner_size.height),
-                                     static_cast<int>(window.min_inner_size.width),
-                                     static_cast<int>(window.min_inner_size.height),
-                                     std::nullopt};
+  platform::DesktopOptions options;
+  options.identifier = context.config.identifier;
+  options.window = platform::WindowOptions{window.label,
+                                           window.title,
+                                           window.page,
+                                           static_cast<int>(window.inner_size.width),
+                                           static_cast<int>(window.inner_size.height),
+                                           static_cast<int>(window.min_inner_size.width),
+                                           static_cast<int>(window.min_inner_size.height),
+                                           std::nullopt};
   if (context.default_window_icon) {
     const config::RgbaImage& icon = *context.default_window_icon;
-    spec.window.icon = platform::WindowIcon{static_cast<int>(icon.width), static_cast<int>(icon.height), icon.rgba};
+    options.window.icon = platform::WindowIcon{static_cast<int>(icon.width), static_cast<int>(icon.height), icon.rgba};
   }
   const config::AssetSet* assets = &context.assets;
-  spec.assets = [assets](std::string_view path) -> std::optional<platform::WebAsset> {
+  options.assets = [assets](std::string_view path) -> std::optional<platform::WebAsset> {
     auto served = config::serve_asset(*assets, path);
     if (!served) return std::nullopt;
     return platform::WebAsset{std::move(served->bytes), std::string(served->content_type)};
   };
-  spec.page_policy = [assets](std::string_view path) {
+  options.page_policy = [assets](std::string_view path) {
     const config::EmbeddedAsset* page = config::find_asset(*assets, path);
     return page != nullptr ? config::page_content_security_policy(*assets, *page) : config::content_security_policy();
   };
   const config::PagePermissions* permissions = &context.permissions;
-  spec.page_gate = [permissions](std::string_view label, bool embedded, std::string_view operation) {
+  options.page_gate = [permissions](std::string_view label, bool embedded, std::string_view operation) {
     return config::page_may_call(*permissions, label, embedded, operation);
   };
-  return spec;
+  return options;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ config::AppContext build_context_or_exit(const std::function<core::Result<config
 
 void setup_app(commands::AppHandle& app) {
   auto data_dir = platform::app_data_dir(config::IDENTIFIER);
-  if (!data_dir) fatal("Failed to get app data directory");
+  if (!data_dir) fatal(data_dir.error().message);
   // The folder itself is not created here: the first write of the vault file does that.
   // Before anything else reads it: a save cut short by a crash leaves a whole old vault
   // behind under a temporary name, openable with the password of its day.
@@ -154,7 +154,7 @@ void run(int argc, char** argv) {
   // loop returns, so nothing is torn down behind them.
   static const config::AppContext context = build_context_or_exit(build);
   if (context.config.windows.empty()) fatal("the configuration has no window");
-  static const std::unique_ptr<platform::DesktopApp> desktop = platform::make_desktop_app(desktop_spec(context));
+  static const std::unique_ptr<platform::DesktopApp> desktop = platform::make_desktop_app(desktop_options(context));
   static commands::TaskPools pools;
   static commands::AppHandle handle(
       commands::AppServices{desktop->events(), desktop->clipboard(), desktop->file_dialogs(), pools});

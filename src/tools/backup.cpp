@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/json_members.hpp"
+#include "core/product_name.hpp"
 
 namespace vault::tools {
 
 namespace {
-constexpr std::string_view PRODUCT_NAME = "Tarvokseal Portable Vault";
 constexpr std::string_view APP_COMPAT_MIN = "1.0.0";
 constexpr std::string_view LEGACY_APP = "Legacy Vault";
 constexpr std::uint32_t MANIFEST_VERSION = 1;
@@ -41,7 +41,7 @@ constexpr core::JsonMember<BackupManifest> MANIFEST_MEMBERS[] = {
 }  // namespace
 
 BackupManifest new_backup_manifest(std::uint64_t item_count, std::int64_t created_at_ms) {
-  return BackupManifest{std::string(PRODUCT_NAME), MANIFEST_VERSION, std::string(APP_COMPAT_MIN), created_at_ms,
+  return BackupManifest{std::string(core::PRODUCT_NAME), MANIFEST_VERSION, std::string(APP_COMPAT_MIN), created_at_ms,
                         item_count};
 }
 
@@ -93,7 +93,8 @@ core::Result<ParsedBackup> parse_backup_package(std::span<const std::uint8_t> fi
       return core::fail(core::ErrorCode::Corrupt, "Backup contains truncated vault payload.");
     }
     if (vault_part.size() > MAX_VAULT_PART_BYTES) {
-      return core::fail(core::ErrorCode::Corrupt, "Backup contains vault payload exceeding 32 MiB limit.");
+      return core::fail(core::ErrorCode::Corrupt,
+                        "Backup contains vault payload exceeding " + core::vault_file_limit_text() + " limit.");
     }
     return ParsedBackup{std::move(*manifest), crypto::SecretBytes(vault_part.begin(), vault_part.end())};
   }

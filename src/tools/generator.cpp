@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <string>
 
 #include "core/json_members.hpp"
 #include "core/unicode.hpp"
@@ -30,7 +31,9 @@ core::JsonResult<GeneratorConfig> generator_config_from_json(const core::JsonVal
 
 core::Result<core::SecretString> generate_password_string(const GeneratorConfig& config) {
   if (config.length < MIN_PASSWORD_LENGTH || config.length > MAX_PASSWORD_LENGTH) {
-    return core::fail(core::ErrorCode::Invalid, "Password length must be between 8 and 64 characters.");
+    return core::fail(core::ErrorCode::Invalid, "Password length must be between " +
+                                                    std::to_string(MIN_PASSWORD_LENGTH) + " and " +
+                                                    std::to_string(MAX_PASSWORD_LENGTH) + " characters.");
   }
   const std::array<std::pair<bool, std::string_view>, 4> classes{{{config.upper, UPPER_ALPHABET},
                                                                   {config.lower, LOWER_ALPHABET},

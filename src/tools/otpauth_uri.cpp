@@ -8,15 +8,6 @@
 namespace vault::tools {
 
 namespace {
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
-
-int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 core::TotpError invalid_uri(std::string text) {
   return core::TotpError{core::TotpError::Kind::InvalidUri, std::move(text)};
 }
@@ -51,8 +42,8 @@ core::SecretString percent_decode(std::string_view text) {
       bytes.push_back(' ');
       ++i;
     } else if (c == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
+      const int high = core::hex_value(text[i + 1]);
+      const int low = core::hex_value(text[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes.push_back(static_cast<char>((high << 4) | low));
       } else {
@@ -76,8 +67,8 @@ core::SecretString percent_decode(std::string_view text) {
   out.reserve(raw.size());
   for (std::size_t pos = 0; pos < raw.size();) {
     const std::size_t start = pos;
-    if (core::next_scalar(raw, pos) == U'\uFFFD') {
-      out.append(REPLACEMENT_CHARACTER);
+    if (core::next_scalar(raw, pos) == core::REPLACEMENT_SCALAR) {
+      out.append(core::REPLACEMENT_CHARACTER);
     } else {
       out.append(raw.substr(start, pos - start));
     }
@@ -168,9 +159,7 @@ core::Result<core::TotpConfig> parse_totp_input(std::string_view text) {
     return std::move(*parsed);
   }
   const auto decoded = core::base32_decode(trimmed);
-  if (!decoded) {
-    return core::fail(core::ErrorCode::Invalid, "Invalid TOTP secret: " + core::totp_error_text(decoded.error()));
-  }
+  if (!decoded) return tl::unexpected(core::totp_secret_error(decoded.error()));
   core::TotpConfig config;
   config.secret = core::unicode_uppercase_secret(trimmed);
   return config;

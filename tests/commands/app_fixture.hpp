@@ -32,6 +32,11 @@ namespace vault::test {
 inline constexpr std::string_view PASSWORD = "correct horse battery";
 inline constexpr std::string_view OTHER_PASSWORD = "another long password";
 
+// The arguments of change_password.
+inline std::string change_args(std::string_view current, std::string_view next) {
+  return "{\"current\":\"" + std::string(current) + "\",\"next\":\"" + std::string(next) + "\"}";
+}
+
 struct Reply {
   bool ok = false;
   std::string json;

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,22 +12,13 @@
 #include "commands/item_helpers.hpp"
 #include "tools/backup.hpp"
 #include "support/case_name.hpp"
+#include "support/vectors.hpp"
 
 namespace vault::test {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-crypto::SecretBytes bytes_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return crypto::SecretBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
@@ -59,14 +51,14 @@ TEST_F(BackupCommandsTest, ExportWritesThePackageAndRecordsTheSameTimeAsLastExpo
   const auto vault_before = fixture.vault_bytes();
   fixture.clock->advance(60s);
   const fs::path path = out / "mine.tarvok-backup";
-  write_bytes(path, std::vector<std::uint8_t>{1, 2, 3});  // an existing file is replaced
+  write_file_bytes(path, std::vector<std::uint8_t>{1, 2, 3});  // an existing file is replaced
   ASSERT_EQ(export_to(path), (Reply{true, R"({"saved":true})"}));
   EXPECT_EQ(fixture.dialogs.last_proposed_name(), "tarvok-vault-backup.tarvok-backup");
   ASSERT_TRUE(fixture.dialogs.last_filter());
   EXPECT_EQ(fixture.dialogs.last_filter()->name, "Tarvokseal Backup");
   EXPECT_EQ(fixture.dialogs.last_filter()->extensions, (std::vector<std::string>{"tarvok-backup", "bin"}));
 
-  auto parsed = tools::parse_backup_package(bytes_of(path));
+  auto parsed = tools::parse_backup_package(read_file_bytes(path));
   ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_EQ(parsed->vault_bytes, vault_before);  // the vault exactly as stored
   EXPECT_EQ(parsed->manifest.item_count, 2u);
@@ -82,7 +74,7 @@ TEST_F(BackupCommandsTest, ExportWritesThePackageAndRecordsTheSameTimeAsLastExpo
 }
 
 TEST_F(BackupCommandsTest, ExportRemovesTheTemporaryFilesOfAnInterruptedExportAndNothingElse) {
-  for (const char* name : {".tmpCrash1", ".tmp9zZ9zZ", ".tmpshort", "notes.tmpAbc123"}) write_bytes(out / name, std::vector<std::uint8_t>{7});
+  for (const char* name : {".tmpCrash1", ".tmp9zZ9zZ", ".tmpshort", "notes.tmpAbc123"}) write_file_bytes(out / name, std::vector<std::uint8_t>{7});
   ASSERT_EQ(export_to(out / "mine.tarvok-backup"), (Reply{true, R"({"saved":true})"}));
   EXPECT_EQ(names_in(out), (std::vector<std::string>{".tmpshort", "mine.tarvok-backup", "notes.tmpAbc123"}));
 }
@@ -131,7 +123,7 @@ TEST_F(BackupCommandsTest, ImportIntoAFreshFolderOpensTheBackupsVaultWithItsPass
   ASSERT_TRUE(fixture.call("set_settings", R"({"settings":{"auto_lock_min":15,"clipboard_clear_s":30}})").ok);
   const fs::path path = out / "b.tarvok-backup";
   ASSERT_TRUE(export_to(path).ok);
-  const auto packaged = tools::parse_backup_package(bytes_of(path))->vault_bytes;
+  const auto packaged = tools::parse_backup_package(read_file_bytes(path))->vault_bytes;
 
   AppFixture fresh(CHEAP_KDF, 1);
   EXPECT_EQ(fresh.call("import_backup", AppFixture::password_args(PASSWORD)), invalid_reply("No backup file selected."));
@@ -157,9 +149,7 @@ TEST_F(BackupCommandsTest, ImportIntoAFreshFolderOpensTheBackupsVaultWithItsPass
 TEST_F(BackupCommandsTest, ABackupKeepsThePasswordOfItsMomentAndReplacesAnOpenSession) {
   const fs::path path = out / "b.tarvok-backup";
   ASSERT_TRUE(export_to(path).ok);
-  ASSERT_TRUE(fixture.call("change_password", R"({"current":")" + std::string(PASSWORD) + R"(","next":")" +
-                                                  std::string(OTHER_PASSWORD) + "\"}")
-                  .ok);
+  ASSERT_TRUE(fixture.call("change_password", change_args(PASSWORD, OTHER_PASSWORD)).ok);
   add(fixture, login_json("After the export"));
   fixture.dialogs.answer_next_open(std::optional<fs::path>(path));
   ASSERT_TRUE(fixture.call("choose_backup").ok);
@@ -170,7 +160,7 @@ TEST_F(BackupCommandsTest, ABackupKeepsThePasswordOfItsMomentAndReplacesAnOpenSe
 
 TEST_F(BackupCommandsTest, ABareVaultFileImportsLikeAPackage) {
   const fs::path path = out / "vault.bin";
-  write_bytes(path, fixture.vault_bytes());
+  write_file_bytes(path, fixture.vault_bytes());
   AppFixture fresh(CHEAP_KDF, 1);
   fresh.dialogs.answer_next_open(std::optional<fs::path>(path));
   ASSERT_TRUE(fresh.call("choose_backup").ok);
@@ -180,7 +170,7 @@ TEST_F(BackupCommandsTest, ABareVaultFileImportsLikeAPackage) {
 struct BadBackupCase {
   const char* name;
   // Writes the file to import at the path, given a sound package of the fixture's vault.
-  std::function<void(const fs::path&, const crypto::SecretBytes& package)> make;
+  std::function<void(const fs::path&, const std::vector<std::uint8_t>& package)> make;
   Reply expected;
 };
 
@@ -189,7 +179,7 @@ class BadBackup : public BackupCommandsTest, public ::testing::WithParamInterfac
 TEST_P(BadBackup, IsRefusedWithNothingWrittenAndTheSessionUntouched) {
   const fs::path good = out / "good.tarvok-backup";
   ASSERT_TRUE(export_to(good).ok);
-  const crypto::SecretBytes package = bytes_of(good);
+  const std::vector<std::uint8_t> package = read_file_bytes(good);
   const fs::path path = out / "chosen.tarvok-backup";
   GetParam().make(path, package);
   const std::string before = session_json(fixture);
@@ -206,7 +196,7 @@ TEST_P(BadBackup, IsRefusedWithNothingWrittenAndTheSessionUntouched) {
 }
 
 void sparse_file(const fs::path& path, std::uintmax_t size) {
-  write_bytes(path, std::vector<std::uint8_t>{});
+  write_file_bytes(path, std::vector<std::uint8_t>{});
   fs::resize_file(path, size);  // sparse: costs no disk
 }
 
@@ -214,65 +204,63 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadBackup,
     ::testing::Values(
         BadBackupCase{"TruncatedByOneByte",
-                      [](const fs::path& p, const crypto::SecretBytes& package) {
-                        write_bytes(p, std::span(package).first(package.size() - 1));
+                      [](const fs::path& p, const std::vector<std::uint8_t>& package) {
+                        write_file_bytes(p, std::span(package).first(package.size() - 1));
                       },
                       error_reply("WrongPasswordOrDamaged", "Wrong password, or the file is damaged.")},
         BadBackupCase{"TruncatedInsideTheVaultHeader",
-                      [](const fs::path& p, const crypto::SecretBytes& package) {
+                      [](const fs::path& p, const std::vector<std::uint8_t>& package) {
                         const auto vault = tools::parse_backup_package(package)->vault_bytes;
-                        write_bytes(p, std::span(package).first(package.size() - vault.size() + 40));
+                        write_file_bytes(p, std::span(package).first(package.size() - vault.size() + 40));
                       },
                       error_reply("Corrupt", "Backup contains truncated vault payload.")},
         BadBackupCase{"TruncatedInsideTheManifest",
-                      [](const fs::path& p, const crypto::SecretBytes& package) {
-                        write_bytes(p, std::span(package).first(30));
+                      [](const fs::path& p, const std::vector<std::uint8_t>& package) {
+                        write_file_bytes(p, std::span(package).first(30));
                       },
                       error_reply("Corrupt", "Manifest length exceeds bounds.")},
         BadBackupCase{"OneByteOverTheLimit",
-                      [](const fs::path& p, const crypto::SecretBytes&) {
+                      [](const fs::path& p, const std::vector<std::uint8_t>&) {
                         sparse_file(p, commands::MAX_BACKUP_FILE_BYTES + 1);
                       },
                       error_reply("Corrupt", "Backup file exceeds maximum allowed limit.")},
         BadBackupCase{"ExactlyTheLimitIsReadAndJudgedByItsContent",
-                      [](const fs::path& p, const crypto::SecretBytes&) { sparse_file(p, commands::MAX_BACKUP_FILE_BYTES); },
+                      [](const fs::path& p, const std::vector<std::uint8_t>&) { sparse_file(p, commands::MAX_BACKUP_FILE_BYTES); },
                       error_reply("Corrupt", "Invalid backup format or unrecognized file magic.")},
         BadBackupCase{"WrongMagic",
-                      [](const fs::path& p, const crypto::SecretBytes& package) {
-                        crypto::SecretBytes changed = package;
+                      [](const fs::path& p, const std::vector<std::uint8_t>& package) {
+                        auto changed = package;
                         changed[0] = 'X';
-                        write_bytes(p, changed);
+                        write_file_bytes(p, changed);
                       },
                       error_reply("Corrupt", "Invalid backup format or unrecognized file magic.")},
         BadBackupCase{"FlippedByteInTheVault",
-                      [](const fs::path& p, const crypto::SecretBytes& package) {
-                        crypto::SecretBytes changed = package;
+                      [](const fs::path& p, const std::vector<std::uint8_t>& package) {
+                        auto changed = package;
                         changed.back() ^= 1;
-                        write_bytes(p, changed);
+                        write_file_bytes(p, changed);
                       },
                       error_reply("WrongPasswordOrDamaged", "Wrong password, or the file is damaged.")},
         BadBackupCase{"BareVaultOf40Bytes",
-                      [](const fs::path& p, const crypto::SecretBytes& package) {
+                      [](const fs::path& p, const std::vector<std::uint8_t>& package) {
                         auto bare = tools::parse_backup_package(package)->vault_bytes;
-                        write_bytes(p, std::span(bare).first(40));
+                        write_file_bytes(p, std::span(bare).first(40));
                       },
                       error_reply("Corrupt", "Backup file is too small.")},
         BadBackupCase{"AFifoIsNeverRead",
-                      [](const fs::path& p, const crypto::SecretBytes&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                      [](const fs::path& p, const std::vector<std::uint8_t>&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
                       error_reply("Io", "Backup file is not a regular file.")},
         BadBackupCase{"AFolder",
-                      [](const fs::path& p, const crypto::SecretBytes&) { fs::create_directories(p); },
+                      [](const fs::path& p, const std::vector<std::uint8_t>&) { fs::create_directories(p); },
                       error_reply("Io", "Backup file is not a regular file.")},
-        BadBackupCase{"Missing", [](const fs::path&, const crypto::SecretBytes&) {},
+        BadBackupCase{"Missing", [](const fs::path&, const std::vector<std::uint8_t>&) {},
                       error_reply("Io", core::os_error_text(ENOENT))}),
     vault::test::CaseName{});
 
 TEST_F(BackupCommandsTest, ABackupSealedUnderAnotherPasswordIsRefused) {
   const fs::path path = out / "b.tarvok-backup";
   ASSERT_TRUE(export_to(path).ok);
-  ASSERT_TRUE(fixture.call("change_password", R"({"current":")" + std::string(PASSWORD) + R"(","next":")" +
-                                                  std::string(OTHER_PASSWORD) + "\"}")
-                  .ok);
+  ASSERT_TRUE(fixture.call("change_password", change_args(PASSWORD, OTHER_PASSWORD)).ok);
   const auto file_before = fixture.vault_bytes();
   fixture.dialogs.answer_next_open(std::optional<fs::path>(path));
   ASSERT_TRUE(fixture.call("choose_backup").ok);

@@ -52,14 +52,13 @@ TEST_P(IdleDeadlines, MoveOnlyWhereTheCommandSaysSo) {
 
 std::string none(const Ids&) { return "{}"; }
 std::string login_id(const Ids& ids) { return id_args(ids.login); }
-constexpr std::string_view UNKNOWN = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, IdleDeadlines,
     ::testing::Values(
         DeadlineCase{"ListItems", "list_items", none, true, true},
         DeadlineCase{"GetItem", "get_item", login_id, true, true},
-        DeadlineCase{"GetItemNotFound", "get_item", [](const Ids&) { return id_args(UNKNOWN); }, false, true},
+        DeadlineCase{"GetItemNotFound", "get_item", [](const Ids&) { return id_args(UNKNOWN_ITEM_ID); }, false, true},
         DeadlineCase{"RevealField", "reveal_field", [](const Ids& i) { return field_args(i.login, "password"); }, true, true},
         DeadlineCase{"RevealFieldRefused", "reveal_field", [](const Ids& i) { return field_args(i.contact, "x"); }, false, true},
         DeadlineCase{"CopyField", "copy_field", [](const Ids& i) { return field_args(i.login, "username"); }, true, true},
@@ -69,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"SaveItemRefused", "save_item",
                      [](const Ids&) { return R"({"item":{"kind":"contact","name":""}})"; }, false, false},
         DeadlineCase{"DeleteItem", "delete_item", login_id, true, true},
-        DeadlineCase{"DeleteItemNotFound", "delete_item", [](const Ids&) { return id_args(UNKNOWN); }, false, false},
+        DeadlineCase{"DeleteItemNotFound", "delete_item", [](const Ids&) { return id_args(UNKNOWN_ITEM_ID); }, false, false},
         DeadlineCase{"SetSettings", "set_settings",
                      [](const Ids&) { return R"({"settings":{"auto_lock_min":5,"clipboard_clear_s":30}})"; }, true, true},
         DeadlineCase{"AuditVault", "audit_vault", none, true, false},

@@ -3,11 +3,8 @@
 // and deadlines, and the vault file opened again with a password.
 #pragma once
 
-#include <csignal>
 #include <optional>
 #include <string>
-
-#include <sys/resource.h>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -18,6 +15,8 @@
 #include "core/vault_format.hpp"
 #include "core/vault_store.hpp"
 #include "support/error_json.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/json_member.hpp"
 
 namespace vault::test {
 
@@ -35,6 +34,9 @@ inline std::string json_quoted(std::string_view text) {
   return std::string(writer.view());
 }
 
+// A well-formed id that no test's vault holds.
+inline constexpr std::string_view UNKNOWN_ITEM_ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
 inline std::string id_args(std::string_view id) { return "{\"id\":" + json_quoted(id) + "}"; }
 inline std::string field_args(std::string_view id, std::string_view field) {
   return "{\"id\":" + json_quoted(id) + ",\"field\":" + json_quoted(field) + "}";
@@ -47,8 +49,8 @@ inline std::string member_json(const std::string& json, std::string_view key) {
     ADD_FAILURE() << "not a JSON object: " << json;
     return {};
   }
-  auto object = core::JsonObject::open(*document);
-  const core::JsonValue* value = object ? object->find(key) : nullptr;
+  auto member = json_member(*document, key);
+  const core::JsonValue* value = member ? *member : nullptr;
   if (value == nullptr) return "<absent>";
   core::JsonWriter writer;
   writer.value(*value);
@@ -59,8 +61,8 @@ inline std::string member_json(const std::string& json, std::string_view key) {
 inline std::string member_text(const std::string& json, std::string_view key) {
   auto document = core::parse_json(json);
   if (!document || !document->IsObject()) return "<not an object>";
-  auto object = core::JsonObject::open(*document);
-  const core::JsonValue* value = object ? object->find(key) : nullptr;
+  auto member = json_member(*document, key);
+  const core::JsonValue* value = member ? *member : nullptr;
   if (value == nullptr || !value->IsString()) return "<absent>";
   return std::string(core::json_string_view(*value));
 }
@@ -126,27 +128,5 @@ inline std::string file_json(AppFixture& fixture, std::string_view password = PA
   if (!payload) return "<" + payload.error().message + ">";
   return payload_json_of(*payload);
 }
-
-// While it lives, a write past `bytes` fails with EFBIG, as a full disk would fail it.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved_;
-    small.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 }  // namespace vault::test

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "commands/item_helpers.hpp"
 #include "core/item_id.hpp"
@@ -258,15 +255,12 @@ TEST_F(SaveItemTest, AFailedWriteLeavesSessionFileAndDeadlinesAsTheyWere) {
   const auto moved = deadline(fixture);
   fixture.clock->advance(30s);
   // A file size limit makes the temporary file's write fail, as a full disk would.
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 64;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Reply reply = save(fixture, R"({"kind":"password","id":")" + id + R"(","title":"Changed","username":"x"})");
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  Reply reply;
+  {
+    FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.in_force());
+    reply = save(fixture, R"({"kind":"password","id":")" + id + R"(","title":"Changed","username":"x"})");
+  }
 
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(member_text(reply.json, "code"), "Io");

@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "commands/item_helpers.hpp"
 #include "core/atomic_file.hpp"
 #include "tools/backup.hpp"
+#include "support/vectors.hpp"
 
 namespace vault::test {
 namespace {
@@ -76,8 +75,7 @@ class SaveFaults : public ::testing::TestWithParam<FaultCase> {
 
   Reply run_operation() {
     if (GetParam().operation == Operation::Save) return save(fixture, login_json("During"));
-    return fixture.call("change_password", R"({"current":")" + std::string(PASSWORD) + R"(","next":")" +
-                                               std::string(OTHER_PASSWORD) + R"("})");
+    return fixture.call("change_password", change_args(PASSWORD, OTHER_PASSWORD));
   }
 
   AppFixture fixture;
@@ -175,11 +173,6 @@ std::vector<ExportFault> export_cases() {
   return cases;
 }
 
-crypto::SecretBytes bytes_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return crypto::SecretBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::size_t temp_files_count(const fs::path& dir) {
   std::size_t count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) count += core::is_temp_file_name(entry.path().filename().string());
@@ -245,7 +238,7 @@ TEST_P(ExportFaults, ReplyBackupLeftoversAndLastExportAgree) {
   EXPECT_EQ(temp_files_count(out), leftover ? 1u : 0u);
   const std::string last_export = member_json(fixture.call("get_settings").json, "last_export");
   if (in_place) {
-    auto parsed = tools::parse_backup_package(bytes_of(target));
+    auto parsed = tools::parse_backup_package(read_file_bytes(target));
     ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(parsed->vault_bytes, vault_before);
     EXPECT_EQ(last_export, std::to_string(parsed->manifest.created_at)) << "a backup in place is recorded";

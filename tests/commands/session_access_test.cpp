@@ -10,6 +10,7 @@
 
 #include "commands/app_fixture.hpp"
 #include "core/sample_payloads.hpp"
+#include "support/lock_probe.hpp"
 
 namespace vault::commands {
 namespace {
@@ -18,19 +19,9 @@ using namespace std::chrono_literals;
 using core::AppError;
 using core::ErrorCode;
 using test::AppFixture;
+using test::free_for_others;
 using test::ManualClock;
 using test::RecordedEvent;
-
-// Whether another thread could take `mutex` now (asking from this thread would be undefined
-// if it held it).
-bool free_for_others(std::mutex& mutex) {
-  bool free = false;
-  std::thread([&] {
-    free = mutex.try_lock();
-    if (free) mutex.unlock();
-  }).join();
-  return free;
-}
 
 class RequireUnlocked : public ::testing::Test {
  protected:

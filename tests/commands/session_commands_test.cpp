@@ -15,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AppFixture;
+using test::change_args;
 using test::OTHER_PASSWORD;
 using test::PASSWORD;
 using test::Reply;
@@ -27,10 +28,6 @@ Reply error_reply_of(std::string_view code, std::string_view message) {
 
 const Reply LOCKED = error_reply_of("Locked", "Vault is locked.");
 const Reply WRONG_PASSWORD = error_reply_of("WrongPasswordOrDamaged", "Wrong password, or the file is damaged.");
-
-std::string change_args(std::string_view current, std::string_view next) {
-  return "{\"current\":\"" + std::string(current) + "\",\"next\":\"" + std::string(next) + "\"}";
-}
 
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::filesystem::create_directories(path.parent_path());

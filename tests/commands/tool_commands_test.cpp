@@ -96,6 +96,7 @@ TEST_F(SettingsCommandsTest, AFailedWriteKeepsTheOldSettingsEverywhere) {
   Reply reply;
   {
     FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.in_force());
     reply = fixture.call("set_settings", settings_args(R"({"auto_lock_min":60,"clipboard_clear_s":90})"));
   }
   EXPECT_FALSE(reply.ok);

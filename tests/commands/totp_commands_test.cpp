@@ -124,25 +124,23 @@ TEST_P(TotpErrors, AreAnsweredInOrderAndChangeNothing) {
   EXPECT_EQ(fixture.vault_bytes(), file_before);
 }
 
-const std::string UNKNOWN = "0f8fad5b-d9cb-469f-a165-70867728950e";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, TotpErrors,
     ::testing::Values(
         TotpErrorCase{"SetMalformedId", "set_totp", totp_args("x", "!"), "Invalid UUID."},
-        TotpErrorCase{"SetInputBeforeLookup", "set_totp", totp_args(UNKNOWN, "1"),
+        TotpErrorCase{"SetInputBeforeLookup", "set_totp", totp_args(UNKNOWN_ITEM_ID, "1"),
                       "Invalid TOTP secret: Invalid Base32 secret: Invalid Base32 character '1'"},
         TotpErrorCase{"SetBlankInput", "set_totp", totp_args("{LOGIN}", "   "),
                       "Invalid TOTP secret: Invalid secret length: secret cannot be empty"},
         TotpErrorCase{"SetBadUri", "set_totp", totp_args("{LOGIN}", "otpauth://hotp/x?secret=AA"),
                       "Invalid otpauth URI: URI must begin with 'otpauth://totp/'"},
-        TotpErrorCase{"SetUnknownItem", "set_totp", totp_args(UNKNOWN, "JBSWY3DP"), "Item not found."},
+        TotpErrorCase{"SetUnknownItem", "set_totp", totp_args(UNKNOWN_ITEM_ID, "JBSWY3DP"), "Item not found."},
         TotpErrorCase{"SetOnContact", "set_totp", totp_args("{CONTACT}", "JBSWY3DP"), "Only password items support TOTP."},
         TotpErrorCase{"RemoveMalformedId", "remove_totp", id_args("x"), "Invalid UUID."},
-        TotpErrorCase{"RemoveUnknownItem", "remove_totp", id_args(UNKNOWN), "Item not found."},
+        TotpErrorCase{"RemoveUnknownItem", "remove_totp", id_args(UNKNOWN_ITEM_ID), "Item not found."},
         TotpErrorCase{"RemoveOnContact", "remove_totp", id_args("{CONTACT}"), "Only password items support TOTP."},
         TotpErrorCase{"CodeMalformedId", "generate_totp_code", id_args("x"), "Invalid UUID."},
-        TotpErrorCase{"CodeUnknownItem", "generate_totp_code", id_args(UNKNOWN), "Item not found."},
+        TotpErrorCase{"CodeUnknownItem", "generate_totp_code", id_args(UNKNOWN_ITEM_ID), "Item not found."},
         TotpErrorCase{"CodeOnContact", "generate_totp_code", id_args("{CONTACT}"), "Only password items support TOTP."},
         TotpErrorCase{"CodeWithoutSetting", "generate_totp_code", id_args("{LOGIN}"),
                       "Item does not have TOTP configured."}),

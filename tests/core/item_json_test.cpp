@@ -237,7 +237,7 @@ const std::string LOGIN = R"("kind":"password","title":"t","username":"u","passw
 const std::string CONTACT = R"("kind":"contact","name":"n")";
 const std::string SECRET_MEMBERS = R"("kind":"secret","title":"t","template":"blank")";
 std::string with_id(const std::string& rest) { return std::string(R"({"id":")") + ID + "\"," + rest; }
-std::string field(const std::string& members) { return HEAD + SECRET_MEMBERS + R"(,"fields":[)" + members + "]}"; }
+std::string secret_with_fields(const std::string& members) { return HEAD + SECRET_MEMBERS + R"(,"fields":[)" + members + "]}"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ItemFromJsonRefuses,
@@ -306,23 +306,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "`wifi-network`, `software-licence`, `insurance-medical`, `private-note`"},
         BadItem{"template_as_integer", HEAD + R"("kind":"secret","title":"t","template":1,"fields":[]})",
                 "invalid type for `template`: an integer, expected a string"},
-        BadItem{"field_as_array", field(R"(["k","l","text","v"])"),
+        BadItem{"field_as_array", secret_with_fields(R"(["k","l","text","v"])"),
                 "fields[0]: invalid type: an array, expected an object"},
-        BadItem{"field_missing_value", field(R"({"key":"k","label":"l","kind":"text"})"),
+        BadItem{"field_missing_value", secret_with_fields(R"({"key":"k","label":"l","kind":"text"})"),
                 "fields[0]: missing field `value`"},
-        BadItem{"field_missing_key_first", field(R"({"kind":"text"})"), "fields[0]: missing field `key`"},
-        BadItem{"field_missing_kind", field(R"({"key":"k","label":"l","value":"v"})"),
+        BadItem{"field_missing_key_first", secret_with_fields(R"({"kind":"text"})"), "fields[0]: missing field `key`"},
+        BadItem{"field_missing_kind", secret_with_fields(R"({"key":"k","label":"l","value":"v"})"),
                 "fields[0]: missing field `kind`"},
-        BadItem{"field_value_null", field(R"({"key":"k","label":"l","kind":"text","value":null})"),
+        BadItem{"field_value_null", secret_with_fields(R"({"key":"k","label":"l","kind":"text","value":null})"),
                 "fields[0]: invalid type for `value`: null, expected a string"},
-        BadItem{"field_kind_password", field(R"({"key":"k","label":"l","kind":"password","value":""})"),
+        BadItem{"field_kind_password", secret_with_fields(R"({"key":"k","label":"l","kind":"password","value":""})"),
                 "fields[0]: unknown variant `password`, expected one of `text`, `secret`, `long-text`, `long-secret`, `date`, "
                 "`choice`"},
         BadItem{"second_field_bad",
-                field(R"({"key":"k","label":"l","kind":"text","value":""},{"key":"k","label":"l","kind":"Text","value":""})"),
+                secret_with_fields(R"({"key":"k","label":"l","kind":"text","value":""},{"key":"k","label":"l","kind":"Text","value":""})"),
                 "fields[1]: unknown variant `Text`, expected one of `text`, `secret`, `long-text`, `long-secret`, `date`, "
                 "`choice`"},
-        BadItem{"field_duplicate_unknown_key", field(R"({"key":"k","label":"l","kind":"text","value":"","x":1,"x":1})"),
+        BadItem{"field_duplicate_unknown_key", secret_with_fields(R"({"key":"k","label":"l","kind":"text","value":"","x":1,"x":1})"),
                 "fields[0]: duplicate field `x`"}),
     vault::test::CaseName{});
 

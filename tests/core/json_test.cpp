@@ -9,6 +9,7 @@
 
 #include "support/release_tracker.hpp"
 #include "support/case_name.hpp"
+#include "support/json_member.hpp"
 
 namespace vault::core {
 namespace {
@@ -131,20 +132,21 @@ INSTANTIATE_TEST_SUITE_P(
         NulCase{"in_a_string", "\"ab\0c\""s, "invalid JSON: Invalid encoding in string. at offset 3"}),
     vault::test::CaseName{});
 
-TEST(JsonObject, RefusesAnyRepeatedMemberName) {
+// Through read_members, the one object reader: small objects scan for repeats, large ones hash.
+TEST(ReadingAnObject, RefusesAnyRepeatedMemberName) {
   auto small = parse_json(R"({"a":1,"unknown":2,"unknown":3})");
   ASSERT_TRUE(small);
-  EXPECT_EQ(JsonObject::open(*small).error(), "duplicate field `unknown`");
+  EXPECT_EQ(test::json_member(*small, "a").error(), "duplicate field `unknown`");
 
   std::string large = "{";
   for (int i = 0; i < 40; ++i) large += "\"k" + std::to_string(i) + "\":0,";
   large += "\"k7\":1}";
   auto doc = parse_json(large);
   ASSERT_TRUE(doc);
-  EXPECT_EQ(JsonObject::open(*doc).error(), "duplicate field `k7`");
+  EXPECT_EQ(test::json_member(*doc, "k0").error(), "duplicate field `k7`");
 
   auto array = parse_json("[]");
-  EXPECT_FALSE(JsonObject::open(*array).has_value());
+  EXPECT_EQ(test::json_member(*array, "a").error(), "invalid type: an array, expected an object");
 }
 
 // A record read by a table longer than any the vault has: every required member counts, the

@@ -40,19 +40,19 @@ TEST(CheckMaxLength, CountsScalarValuesUntrimmed) {
 
 // ---- validate_item: one table per kind; each case changes a valid item ------------------------
 
-Item login_item() {
+Item valid_login() {
   Password login;
   login.title = SecretString("Mail");
   login.username = SecretString("ana");
   login.password = SecretString("pw");
   return Item{ItemId{}, 0, 0, std::move(login)};
 }
-Item contact_item() {
+Item valid_contact() {
   Contact contact;
   contact.name = SecretString("Ana");
   return Item{ItemId{}, 0, 0, std::move(contact)};
 }
-Item secret_item() {
+Item valid_secret() {
   Secret secret;
   secret.title = SecretString("Bank");
   secret.template_kind = TemplateKind::BankAccount;
@@ -96,41 +96,41 @@ const char* BASE32_ONE = "Invalid TOTP secret: Invalid Base32 secret: Invalid Ba
 INSTANTIATE_TEST_SUITE_P(
     Login, ValidateItem,
     ::testing::Values(
-        ItemCase{"valid", login_item, {}},
-        ItemCase{"padded_title_of_200", change<Password>(login_item, [](auto& p) { p.title = SecretString(" " + repeat("t", 200) + " "); }), {}},
-        ItemCase{"blank_title", change<Password>(login_item, [](auto& p) { p.title = SecretString("   "); }), required("Title")},
-        ItemCase{"title_201", change<Password>(login_item, [](auto& p) { p.title = SecretString(repeat("t", 201)); }), too_long("Title", 200)},
-        ItemCase{"empty_username", change<Password>(login_item, [](auto& p) { p.username = SecretString(""); }), {}},
-        ItemCase{"username_201", change<Password>(login_item, [](auto& p) { p.username = SecretString(repeat("u", 201)); }), too_long("Username", 200)},
-        ItemCase{"password_one_space", change<Password>(login_item, [](auto& p) { p.password = SecretString(" "); }), {}},
-        ItemCase{"empty_password", change<Password>(login_item, [](auto& p) { p.password = SecretString(""); }), required("Password")},
-        ItemCase{"password_10001", change<Password>(login_item, [](auto& p) { p.password = SecretString(repeat("p", 10001)); }), too_long("Password", 10000)},
-        ItemCase{"url_2048_multibyte", change<Password>(login_item, [](auto& p) { p.url = SecretString(repeat("\xC3\xA9", 2048)); }), {}},
-        ItemCase{"url_2049", change<Password>(login_item, [](auto& p) { p.url = SecretString(repeat("u", 2049)); }), too_long("URL", 2048)},
-        ItemCase{"notes_20001", change<Password>(login_item, [](auto& p) { p.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)},
-        ItemCase{"totp_grouped_lower_case", change<Password>(login_item, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString("jbsw y3dp"); }), {}},
-        ItemCase{"totp_digit_one", change<Password>(login_item, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString("JBSW1Y3DP"); }), invalid(BASE32_ONE)},
-        ItemCase{"totp_empty", change<Password>(login_item, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString(" - "); }),
+        ItemCase{"valid", valid_login, {}},
+        ItemCase{"padded_title_of_200", change<Password>(valid_login, [](auto& p) { p.title = SecretString(" " + repeat("t", 200) + " "); }), {}},
+        ItemCase{"blank_title", change<Password>(valid_login, [](auto& p) { p.title = SecretString("   "); }), required("Title")},
+        ItemCase{"title_201", change<Password>(valid_login, [](auto& p) { p.title = SecretString(repeat("t", 201)); }), too_long("Title", 200)},
+        ItemCase{"empty_username", change<Password>(valid_login, [](auto& p) { p.username = SecretString(""); }), {}},
+        ItemCase{"username_201", change<Password>(valid_login, [](auto& p) { p.username = SecretString(repeat("u", 201)); }), too_long("Username", 200)},
+        ItemCase{"password_one_space", change<Password>(valid_login, [](auto& p) { p.password = SecretString(" "); }), {}},
+        ItemCase{"empty_password", change<Password>(valid_login, [](auto& p) { p.password = SecretString(""); }), required("Password")},
+        ItemCase{"password_10001", change<Password>(valid_login, [](auto& p) { p.password = SecretString(repeat("p", 10001)); }), too_long("Password", 10000)},
+        ItemCase{"url_2048_multibyte", change<Password>(valid_login, [](auto& p) { p.url = SecretString(repeat("\xC3\xA9", 2048)); }), {}},
+        ItemCase{"url_2049", change<Password>(valid_login, [](auto& p) { p.url = SecretString(repeat("u", 2049)); }), too_long("URL", 2048)},
+        ItemCase{"notes_20001", change<Password>(valid_login, [](auto& p) { p.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)},
+        ItemCase{"totp_grouped_lower_case", change<Password>(valid_login, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString("jbsw y3dp"); }), {}},
+        ItemCase{"totp_digit_one", change<Password>(valid_login, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString("JBSW1Y3DP"); }), invalid(BASE32_ONE)},
+        ItemCase{"totp_empty", change<Password>(valid_login, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString(" - "); }),
                  invalid("Invalid TOTP secret: Invalid secret length: secret cannot be empty")},
-        ItemCase{"totp_digits_and_period_unchecked", change<Password>(login_item, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString("AB"); p.totp->digits = 0; p.totp->period = 0; }), {}},
-        ItemCase{"title_reported_before_password", change<Password>(login_item, [](auto& p) { p.title = SecretString(""); p.password = SecretString(""); }), required("Title")},
-        ItemCase{"notes_reported_before_totp", change<Password>(login_item, [](auto& p) { p.notes = SecretString(repeat("n", 20001)); p.totp.emplace(); p.totp->secret = SecretString("1"); }), too_long("Notes", 20000)}),
+        ItemCase{"totp_digits_and_period_unchecked", change<Password>(valid_login, [](auto& p) { p.totp.emplace(); p.totp->secret = SecretString("AB"); p.totp->digits = 0; p.totp->period = 0; }), {}},
+        ItemCase{"title_reported_before_password", change<Password>(valid_login, [](auto& p) { p.title = SecretString(""); p.password = SecretString(""); }), required("Title")},
+        ItemCase{"notes_reported_before_totp", change<Password>(valid_login, [](auto& p) { p.notes = SecretString(repeat("n", 20001)); p.totp.emplace(); p.totp->secret = SecretString("1"); }), too_long("Notes", 20000)}),
     vault::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Contact, ValidateItem,
     ::testing::Values(
-        ItemCase{"valid", contact_item, {}},
-        ItemCase{"blank_name", change<vault::core::Contact>(contact_item, [](auto& c) { c.name = SecretString("\t"); }), required("Name")},
-        ItemCase{"empty_email", change<vault::core::Contact>(contact_item, [](auto& c) { c.email = SecretString(""); }), {}},
-        ItemCase{"email_one_space", change<vault::core::Contact>(contact_item, [](auto& c) { c.email = SecretString(" "); }), invalid("Email must contain an '@' sign.")},
-        ItemCase{"email_without_at", change<vault::core::Contact>(contact_item, [](auto& c) { c.email = SecretString("ana.example.org"); }), invalid("Email must contain an '@' sign.")},
-        ItemCase{"email_just_at", change<vault::core::Contact>(contact_item, [](auto& c) { c.email = SecretString("@"); }), {}},
-        ItemCase{"email_201_without_at", change<vault::core::Contact>(contact_item, [](auto& c) { c.email = SecretString(repeat("e", 201)); }), too_long("Email", 200)},
-        ItemCase{"phone_201", change<vault::core::Contact>(contact_item, [](auto& c) { c.phone = SecretString(repeat("1", 201)); }), too_long("Phone", 200)},
-        ItemCase{"company_201", change<vault::core::Contact>(contact_item, [](auto& c) { c.company = SecretString(repeat("c", 201)); }), too_long("Company", 200)},
-        ItemCase{"notes_20001", change<vault::core::Contact>(contact_item, [](auto& c) { c.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)},
-        ItemCase{"phone_before_company", change<vault::core::Contact>(contact_item, [](auto& c) { c.company = SecretString(repeat("c", 201)); c.phone = SecretString(repeat("1", 201)); }), too_long("Phone", 200)}),
+        ItemCase{"valid", valid_contact, {}},
+        ItemCase{"blank_name", change<vault::core::Contact>(valid_contact, [](auto& c) { c.name = SecretString("\t"); }), required("Name")},
+        ItemCase{"empty_email", change<vault::core::Contact>(valid_contact, [](auto& c) { c.email = SecretString(""); }), {}},
+        ItemCase{"email_one_space", change<vault::core::Contact>(valid_contact, [](auto& c) { c.email = SecretString(" "); }), invalid("Email must contain an '@' sign.")},
+        ItemCase{"email_without_at", change<vault::core::Contact>(valid_contact, [](auto& c) { c.email = SecretString("ana.example.org"); }), invalid("Email must contain an '@' sign.")},
+        ItemCase{"email_just_at", change<vault::core::Contact>(valid_contact, [](auto& c) { c.email = SecretString("@"); }), {}},
+        ItemCase{"email_201_without_at", change<vault::core::Contact>(valid_contact, [](auto& c) { c.email = SecretString(repeat("e", 201)); }), too_long("Email", 200)},
+        ItemCase{"phone_201", change<vault::core::Contact>(valid_contact, [](auto& c) { c.phone = SecretString(repeat("1", 201)); }), too_long("Phone", 200)},
+        ItemCase{"company_201", change<vault::core::Contact>(valid_contact, [](auto& c) { c.company = SecretString(repeat("c", 201)); }), too_long("Company", 200)},
+        ItemCase{"notes_20001", change<vault::core::Contact>(valid_contact, [](auto& c) { c.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)},
+        ItemCase{"phone_before_company", change<vault::core::Contact>(valid_contact, [](auto& c) { c.company = SecretString(repeat("c", 201)); c.phone = SecretString(repeat("1", 201)); }), too_long("Phone", 200)}),
     vault::test::CaseName{});
 
 std::vector<Field> many_fields(std::size_t count) {
@@ -142,27 +142,27 @@ std::vector<Field> many_fields(std::size_t count) {
 INSTANTIATE_TEST_SUITE_P(
     Secret, ValidateItem,
     ::testing::Values(
-        ItemCase{"valid", secret_item, {}},
-        ItemCase{"no_fields", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields.clear(); }), {}},
-        ItemCase{"blank_title", change<vault::core::Secret>(secret_item, [](auto& s) { s.title = SecretString(" "); }), required("Title")},
-        ItemCase{"thirty_fields", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = many_fields(30); }), {}},
-        ItemCase{"thirty_one_fields_not_looked_at", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = many_fields(31); s.fields[0].key = SecretString(""); }),
+        ItemCase{"valid", valid_secret, {}},
+        ItemCase{"no_fields", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields.clear(); }), {}},
+        ItemCase{"blank_title", change<vault::core::Secret>(valid_secret, [](auto& s) { s.title = SecretString(" "); }), required("Title")},
+        ItemCase{"thirty_fields", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = many_fields(30); }), {}},
+        ItemCase{"thirty_one_fields_not_looked_at", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = many_fields(31); s.fields[0].key = SecretString(""); }),
                  invalid("A secret can have at most 30 fields.")},
-        ItemCase{"blank_title_before_field_count", change<vault::core::Secret>(secret_item, [](auto& s) { s.title = SecretString(""); s.fields = many_fields(31); }), required("Title")},
-        ItemCase{"blank_key_before_long_value", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 10001))}; s.fields[0].key = SecretString(" "); }),
+        ItemCase{"blank_title_before_field_count", change<vault::core::Secret>(valid_secret, [](auto& s) { s.title = SecretString(""); s.fields = many_fields(31); }), required("Title")},
+        ItemCase{"blank_key_before_long_value", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = {text_field(repeat("v", 10001))}; s.fields[0].key = SecretString(" "); }),
                  required("Field key")},
-        ItemCase{"key_65", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields[0].key = SecretString(repeat("k", 65)); }), too_long("Field key", 64)},
-        ItemCase{"blank_label", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields[0].label = SecretString("\n"); }), required("Field label")},
-        ItemCase{"label_101", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields[0].label = SecretString(repeat("l", 101)); }), too_long("Field label", 100)},
-        ItemCase{"empty_value", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields[0].value = SecretString(""); }), {}},
-        ItemCase{"text_value_10001_under_own_label", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 10001))}; }), too_long("Seed phrase", 10000)},
-        ItemCase{"label_untrimmed_in_message", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 10001), FieldKind::Date, " PIN ")}; }), too_long(" PIN ", 10000)},
-        ItemCase{"secret_value_10001", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 10001), FieldKind::Secret)}; }), too_long("Seed phrase", 10000)},
-        ItemCase{"choice_value_10000", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 10000), FieldKind::Choice)}; }), {}},
-        ItemCase{"long_secret_value_50000", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 50000), FieldKind::LongSecret)}; }), {}},
-        ItemCase{"long_text_value_50001", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields = {text_field(repeat("v", 50001), FieldKind::LongText)}; }), too_long("Seed phrase", 50000)},
-        ItemCase{"second_field_reported", change<vault::core::Secret>(secret_item, [](auto& s) { s.fields.push_back(text_field("")); s.fields[1].label = SecretString(""); }), required("Field label")},
-        ItemCase{"notes_20001", change<vault::core::Secret>(secret_item, [](auto& s) { s.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)}),
+        ItemCase{"key_65", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields[0].key = SecretString(repeat("k", 65)); }), too_long("Field key", 64)},
+        ItemCase{"blank_label", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields[0].label = SecretString("\n"); }), required("Field label")},
+        ItemCase{"label_101", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields[0].label = SecretString(repeat("l", 101)); }), too_long("Field label", 100)},
+        ItemCase{"empty_value", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields[0].value = SecretString(""); }), {}},
+        ItemCase{"text_value_10001_under_own_label", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = {text_field(repeat("v", 10001))}; }), too_long("Seed phrase", 10000)},
+        ItemCase{"label_untrimmed_in_message", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = {text_field(repeat("v", 10001), FieldKind::Date, " PIN ")}; }), too_long(" PIN ", 10000)},
+        ItemCase{"secret_value_10001", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = {text_field(repeat("v", 10001), FieldKind::Secret)}; }), too_long("Seed phrase", 10000)},
+        ItemCase{"choice_value_10000", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = {text_field(repeat("v", 10000), FieldKind::Choice)}; }), {}},
+        ItemCase{"long_secret_value_50000", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = {text_field(repeat("v", 50000), FieldKind::LongSecret)}; }), {}},
+        ItemCase{"long_text_value_50001", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields = {text_field(repeat("v", 50001), FieldKind::LongText)}; }), too_long("Seed phrase", 50000)},
+        ItemCase{"second_field_reported", change<vault::core::Secret>(valid_secret, [](auto& s) { s.fields.push_back(text_field("")); s.fields[1].label = SecretString(""); }), required("Field label")},
+        ItemCase{"notes_20001", change<vault::core::Secret>(valid_secret, [](auto& s) { s.notes = SecretString(repeat("n", 20001)); }), too_long("Notes", 20000)}),
     vault::test::CaseName{});
 
 // ---- Settings and payload --------------------------------------------------------------------
@@ -188,7 +188,7 @@ TEST(ValidateSettings, OnlyTheListedValuesPass) {
 Payload payload_of(std::size_t count) {
   Payload payload;
   payload.items.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) payload.items.push_back(contact_item());
+  for (std::size_t i = 0; i < count; ++i) payload.items.push_back(valid_contact());
   return payload;
 }
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "crypto/random.hpp"
 #include "support/cheap_kdf.hpp"
 #include "support/faulty_file_system.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vectors.hpp"
 
@@ -180,15 +180,10 @@ TEST_F(VaultStoreTest, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
 TEST_F(VaultStoreTest, FailedWriteLeavesTheOldVaultByteIdenticalAndNoTemporaryFile) {
   put_old_vault();
   // A file size limit makes write(2) fail part-way with EFBIG, as a full disk would.
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<test::FileSizeLimit> limit(std::in_place, 4096);
+  ASSERT_TRUE(limit->in_force());
   const auto result = write_vault_atomic(dir, std::vector<std::uint8_t>(100'000, 7));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  limit.reset();
 
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, ErrorCode::Io);

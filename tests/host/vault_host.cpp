@@ -26,6 +26,7 @@
 #include "shell/exit_handler.hpp"
 #include "shell/ticker.hpp"
 #include "support/cheap_kdf.hpp"
+#include "support/json_member.hpp"
 #include "support/manual_clock.hpp"
 
 namespace vault::host {
@@ -208,9 +209,9 @@ struct VaultHost::Parts {
 namespace {
 
 const core::JsonValue* member(const core::JsonValue* args, std::string_view key) {
-  if (args == nullptr || !args->IsObject()) return nullptr;
-  auto object = core::JsonObject::open(*args);
-  return object ? object->find(key) : nullptr;
+  if (args == nullptr) return nullptr;
+  auto found = test::json_member(*args, key);
+  return found ? *found : nullptr;
 }
 
 tl::expected<std::optional<std::filesystem::path>, std::string> dialog_answer(const core::JsonValue& value) {
@@ -328,21 +329,22 @@ void VaultHost::handle_line(std::string_view line) {
     p.out.line(reply_line("null", false, json_string("A request is one JSON object per line.").view()).view());
     return;
   }
-  auto object = core::JsonObject::open(*document);
-  if (!object) {
-    p.out.line(reply_line("null", false, json_string("The request is not readable: " + object.error() + ".").view()).view());
+  auto id_member = test::json_member(*document, "id");
+  if (!id_member) {
+    p.out.line(reply_line("null", false, json_string("The request is not readable: " + id_member.error() + ".").view()).view());
     return;
   }
-  const core::JsonValue* id = object->find("id");
+  const core::JsonValue* id = *id_member;
   // The request's id is the caller's tag, never a secret.
   const std::string id_json(id ? json_of(*id).view() : std::string_view("null"));
-  const core::JsonValue* cmd = object->find("cmd");
+  // The names are known to be unique by now.
+  const core::JsonValue* cmd = *test::json_member(*document, "cmd");
   if (cmd == nullptr || !cmd->IsString()) {
     p.out.line(reply_line(id_json, false, json_string("The request has no \"cmd\" text.").view()).view());
     return;
   }
   const std::string_view command = core::json_string_view(*cmd);
-  const core::JsonValue* args = object->find("args");
+  const core::JsonValue* args = *test::json_member(*document, "args");
   if (command.starts_with(HOST_PREFIX)) {
     HostResult result = p.control(command, args);
     const core::SecretString value = result ? std::move(*result) : json_string(result.error());

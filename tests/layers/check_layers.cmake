@@ -1,10 +1,12 @@
 # Reads every source file below SRC and fails on an include that crosses the layers the wrong
 # way. Each library exports all of src/ as its include root, so the compiler would accept an
-# upward include; this is what refuses it.
+# upward include in either form, <...> or "..."; this is what refuses it.
 #   crypto <- core <- tools <- commands <- shell, with platform and config beside: both may use
 #   core (and crypto through it); commands may use platform; shell may use everything; app is
 #   the program's entry. The system libraries stay where they belong: sodium, argon2 and
-#   OpenSSL in crypto, GTK and WebKit in platform/linux.
+#   OpenSSL in crypto, the GTK stack (GLib, GObject, GIO, GDK, Pango, Cairo, WebKit, JavaScriptCore,
+#   libsoup) in platform/linux. No include climbs with "..", which would hide the folder it
+#   reaches.
 # Usage: cmake -DSRC=<folder> -P check_layers.cmake
 
 if(NOT SRC)
@@ -21,6 +23,9 @@ set(allowed_platform platform core crypto)
 set(allowed_config config core crypto)
 set(allowed_app app shell commands tools core crypto platform config)
 
+set(crypto_libraries "sodium|argon2|openssl")
+set(desktop_libraries "gtk|gdk|webkit|glib|gio|gobject|pango|cairo|jsc|JavaScriptCore|libsoup")
+
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp" "${SRC}/*.h")
 set(faults "")
 foreach(source IN LISTS sources)
@@ -31,19 +36,33 @@ foreach(source IN LISTS sources)
   endif()
   file(STRINGS "${SRC}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS includes)
-    if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/")
-      set(target "${CMAKE_MATCH_1}")
-      list(FIND allowed_${folder} "${target}" at)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*([<\"])([^>\"]*)[>\"]")
+      continue()
+    endif()
+    set(opener "${CMAKE_MATCH_1}")
+    set(path "${CMAKE_MATCH_2}")
+    string(REGEX MATCH "^[^/]+" top "${path}")
+    # A quoted include with a folder names a project folder; an angled one does when its first
+    # folder is one of ours.
+    set(project OFF)
+    if(path MATCHES "/" AND (opener STREQUAL "\"" OR DEFINED allowed_${top}))
+      set(project ON)
+    endif()
+    if(path MATCHES "(^|/)\\.\\.(/|$)")
+      list(APPEND faults "${source}: an include may not climb with ..: ${line}")
+    elseif(project)
+      list(FIND allowed_${folder} "${top}" at)
       if(at EQUAL -1)
-        list(APPEND faults "${source}: ${folder} may not include ${target}: ${line}")
+        list(APPEND faults "${source}: ${folder} may not include ${top}: ${line}")
       endif()
-    elseif(line MATCHES "#[ \t]*include[ \t]*<(sodium|argon2|openssl)")
+    elseif(path MATCHES "^(${crypto_libraries})")
       if(NOT folder STREQUAL "crypto")
         list(APPEND faults "${source}: only crypto includes ${CMAKE_MATCH_1}: ${line}")
       endif()
-    elseif(line MATCHES "#[ \t]*include[ \t]*<(gtk|gdk|webkit|glib|jsc)")
+    elseif(path MATCHES "^(${desktop_libraries})")
+      set(library "${CMAKE_MATCH_1}")  # the next match clears it
       if(NOT source MATCHES "^platform/linux/")
-        list(APPEND faults "${source}: only platform/linux includes ${CMAKE_MATCH_1}: ${line}")
+        list(APPEND faults "${source}: only platform/linux includes ${library}: ${line}")
       endif()
     endif()
   endforeach()

@@ -7,6 +7,7 @@
 
 #include "shell/host_driver.hpp"
 #include "support/memory_scan.hpp"
+#include "support/plain_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vault::test {
@@ -17,8 +18,6 @@ std::string json_text(std::string_view text) {
   writer.string(text);
   return std::string(writer.view());
 }
-
-std::string plain(const core::SecretString& text) { return std::string(text.view()); }
 
 std::string id_of(const HostReply& reply) {
   auto document = core::parse_json(reply.json);
@@ -34,21 +33,21 @@ TEST(HostMemoryCanary, LockLeavesNoCopyInTheHostsMemory) {
   ProcessHost host({"--data-dir", (dir / "data").string(), "--cheap-kdf"});
   ASSERT_EQ(host.request("create_vault", "{\"password\":" + json_text(canaries.text(texts.master).view()) + "}"), OK_NULL);
   const std::string login = id_of(host.request(
-      "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Mail\",\"username\":" + json_text(plain(canaries.text(texts.user))) +
-                       ",\"password\":" + json_text(plain(canaries.text(texts.hidden))) +
-                       ",\"notes\":" + json_text(plain(canaries.text(texts.login_notes))) + "}}"));
+      "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Mail\",\"username\":" + json_text(plain_text(canaries.text(texts.user))) +
+                       ",\"password\":" + json_text(plain_text(canaries.text(texts.hidden))) +
+                       ",\"notes\":" + json_text(plain_text(canaries.text(texts.login_notes))) + "}}"));
   const std::string secret = id_of(host.request(
       "save_item", "{\"item\":{\"kind\":\"secret\",\"title\":\"Bank\",\"template\":\"bank-account\",\"fields\":["
                    "{\"key\":\"pin\",\"label\":\"PIN\",\"kind\":\"secret\",\"value\":" +
-                       json_text(plain(canaries.text(texts.field))) + "}],\"notes\":" + json_text(plain(canaries.text(texts.secret_notes))) +
+                       json_text(plain_text(canaries.text(texts.field))) + "}],\"notes\":" + json_text(plain_text(canaries.text(texts.secret_notes))) +
                        "}}"));
   const std::string other = id_of(host.request(
       "save_item", "{\"item\":{\"kind\":\"password\",\"title\":\"Shop\",\"username\":\"shopper\",\"password\":" +
-                       json_text(plain(canaries.text(texts.copied))) + "}}"));
+                       json_text(plain_text(canaries.text(texts.copied))) + "}}"));
   ASSERT_FALSE(login.empty() || secret.empty() || other.empty());
 
   EXPECT_EQ(host.request("reveal_field", "{\"id\":" + json_text(secret) + ",\"field\":\"pin\"}"),
-            (HostReply{true, json_text(plain(canaries.text(texts.field)))}));
+            (HostReply{true, json_text(plain_text(canaries.text(texts.field)))}));
   EXPECT_EQ(host.request("copy_field", "{\"id\":" + json_text(other) + ",\"field\":\"password\"}"),
             (HostReply{true, R"({"clearsInSeconds":20})"}));
   EXPECT_TRUE(host.request("list_items").ok);
@@ -71,7 +70,7 @@ TEST(HostMemoryCanary, LockLeavesNoCopyInTheHostsMemory) {
   // The scan reads the host's heap: a text the user copies elsewhere sits on its clipboard.
   CanarySet planted;
   planted.add("planted", "Planted");
-  ASSERT_EQ(host.request("host.clipboard_set", "{\"text\":" + json_text(plain(planted.text(0))) + "}"), OK_NULL);
+  ASSERT_EQ(host.request("host.clipboard_set", "{\"text\":" + json_text(plain_text(planted.text(0))) + "}"), OK_NULL);
   planted.toggle_mask();
   const MemoryScan control = scan_writable_memory(host.pid(), planted);
   planted.toggle_mask();

@@ -14,23 +14,15 @@
 #include "shell/ticker.hpp"
 #include "commands/clipboard_state.hpp"
 #include "support/case_name.hpp"
+#include "support/lock_probe.hpp"
 
 namespace vault::shell {
 namespace {
 
 using namespace std::chrono_literals;
 using test::AppFixture;
+using test::free_for_others;
 using test::Reply;
-
-// Whether another thread could take `mutex` now.
-bool free_for_others(std::mutex& mutex) {
-  bool free = false;
-  std::thread([&] {
-    free = mutex.try_lock();
-    if (free) mutex.unlock();
-  }).join();
-  return free;
-}
 
 // What held when the event arrived.
 struct AtTheEvent {

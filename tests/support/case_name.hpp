@@ -1,6 +1,7 @@
 // case_name.hpp — the one name generator for table-driven tests: a case is named after its
 // `name` member, so CTest, --rerun-failed and the logs see the same name on every build.
-// Tables whose cases carry no name fall back to their position, which is just as stable.
+// Tables whose cases carry no name fall back to their position: the same on every build, but
+// a row inserted before a case renames it.
 #pragma once
 
 #include <gtest/gtest.h>

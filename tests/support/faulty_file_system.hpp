@@ -1,7 +1,8 @@
 // faulty_file_system.hpp — the real file system with faults on demand, as a failing disk
 // would give them: the next call of a kind fails with an errno (doing nothing, except close,
 // which releases the descriptor as Linux does), or the next write is short. A hook runs before
-// every call (to kill the process at a chosen moment). Thread-safe.
+// every call of a durable replace (the FsCall kinds, to kill the process at a chosen moment);
+// the other calls only fail on demand. Thread-safe.
 #pragma once
 
 #include <array>
@@ -33,8 +34,8 @@ inline std::string_view fs_call_name(FsCall call) {
 }
 
 // The calls outside a durable replace: reading a file, making a folder, removing a leftover.
-enum class FsOtherCall { OpenRead, FileInfo, Read, MakeFolder, RemoveInFolder };
-inline constexpr std::size_t FS_OTHER_CALL_COUNT = 5;
+enum class FsOtherCall { OpenRead, FileInfo, Read, MakeFolder, RemoveInFolder };  // RemoveInFolder stays last
+inline constexpr std::size_t FS_OTHER_CALL_COUNT = static_cast<std::size_t>(FsOtherCall::RemoveInFolder) + 1;
 
 // The errno that a fault gives; SHORT_WRITE instead makes the next write take half the bytes.
 inline constexpr int SHORT_WRITE = -1;

@@ -19,10 +19,14 @@ std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_file_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+void write_file_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void write_file_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  write_file_bytes(path, std::span<const std::uint8_t>(bytes));
 }
 
 std::vector<std::uint8_t> from_hex(std::string_view hex) {

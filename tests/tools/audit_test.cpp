@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/plain_text.hpp"
+
 namespace vault::tools {
 namespace {
+
+using test::plain_text;
 
 constexpr std::int64_t NOW = 1'700'000'000'000;
 constexpr const char* STRONG = "Vq7!mZ2#rT9$wK4&";  // scores 4, no reasons
@@ -52,12 +56,6 @@ class AuditVault : public ::testing::Test {
   std::vector<core::Item> items_;
 };
 
-std::vector<std::string> plain(const std::vector<core::SecretString>& texts) {
-  std::vector<std::string> out;
-  for (const auto& t : texts) out.emplace_back(t.view());
-  return out;
-}
-
 TEST_F(AuditVault, EmptyVaultIsExceptional) {
   const AuditReport report = audit();
   EXPECT_EQ(report.total_items, 0u);
@@ -101,7 +99,7 @@ TEST_F(AuditVault, SharedStrongPassword) {
   ASSERT_EQ(report.reused_groups.size(), 1u);
   EXPECT_EQ(report.reused_groups[0].count, 2u);
   EXPECT_EQ(report.reused_groups[0].item_ids, (std::vector<std::string>{id(0), id(1)}));
-  EXPECT_EQ(plain(report.reused_groups[0].item_titles), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(plain_text(report.reused_groups[0].item_titles), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(report.overall_score, 65);
   EXPECT_EQ(report.grade, "Needs Attention");
   EXPECT_EQ(encode_audit_report(report),
@@ -150,7 +148,7 @@ TEST_F(AuditVault, LargerGroupFirstAndEveryMemberCounted) {
   EXPECT_EQ(report.reused_groups[0].count, 3u);
   EXPECT_EQ(report.reused_groups[0].item_ids, (std::vector<std::string>{id(1), id(3), id(4)}));
   EXPECT_EQ(report.reused_groups[1].count, 2u);
-  EXPECT_EQ(plain(report.reused_groups[1].item_titles), (std::vector<std::string>{"b1", "b2"}));
+  EXPECT_EQ(plain_text(report.reused_groups[1].item_titles), (std::vector<std::string>{"b1", "b2"}));
   // R = 5 of 6: 5/6 x 35 = 29.17 -> 29.
   EXPECT_EQ(report.overall_score, 71);
 }
@@ -175,7 +173,7 @@ TEST_F(AuditVault, StaleFromExactlyNinetyDays) {
   login("ancient", STRONG, true, std::numeric_limits<std::int64_t>::min());
   const AuditReport report = audit();
   ASSERT_EQ(report.stale_passwords.size(), 2u);
-  EXPECT_EQ(plain({report.stale_passwords[0].item_title}), std::vector<std::string>{"exactly"});
+  EXPECT_EQ(plain_text(report.stale_passwords[0].item_title), "exactly");
   EXPECT_EQ(report.stale_passwords[0].age_days, 90u);
   EXPECT_EQ(report.stale_passwords[1].item_id, id(3));
   // The age saturates instead of overflowing.
@@ -195,7 +193,7 @@ TEST_F(AuditVault, TitlesTrimmedOrUntitledInEveryList) {
   const AuditReport report = audit();
   const std::vector<std::string> expected{"Untitled", "Untitled", "Bank"};
   ASSERT_EQ(report.reused_groups.size(), 1u);
-  EXPECT_EQ(plain(report.reused_groups[0].item_titles), expected);
+  EXPECT_EQ(plain_text(report.reused_groups[0].item_titles), expected);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(report.weak_passwords[i].item_title, expected[i]);
     EXPECT_EQ(report.stale_passwords[i].item_title, expected[i]);

@@ -7,9 +7,12 @@
 #include <string>
 #include <variant>
 #include "support/case_name.hpp"
+#include "support/plain_text.hpp"
 
 namespace vault::tools {
 namespace {
+
+using test::plain_text;
 
 using core::AppError;
 using core::ErrorCode;
@@ -74,15 +77,10 @@ struct Expected {
   std::uint32_t period = 30;
 };
 
-std::optional<std::string> plain(const std::optional<core::SecretString>& text) {
-  if (!text) return std::nullopt;
-  return std::string(text->view());
-}
-
 void expect_config(const TotpConfig& config, const Expected& expected) {
   EXPECT_EQ(config.secret.view(), expected.secret);
-  EXPECT_EQ(plain(config.issuer), expected.issuer);
-  EXPECT_EQ(plain(config.account), expected.account);
+  EXPECT_EQ(plain_text(config.issuer), expected.issuer);
+  EXPECT_EQ(plain_text(config.account), expected.account);
   EXPECT_EQ(config.algorithm, expected.algorithm);
   EXPECT_EQ(int(config.digits), int(expected.digits));
   EXPECT_EQ(config.period, expected.period);

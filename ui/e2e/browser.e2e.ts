@@ -4,6 +4,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
+import { ITEM_NOT_FOUND_MESSAGE } from "../src/lib/failure-text";
 import { test, expect, type Seed } from "./fixtures";
 import { SOURCE_DIR } from "./page-files";
 import { seededLogins } from "./seed-data";
@@ -346,9 +347,21 @@ test.describe("hostile and bad input", () => {
   test("an item deleted by another request: its next action reports it and the list reloads", async ({ app, seed, host }) => {
     const summaries = await openWith(app, seed, [login("Alpha", "alpha-user"), login("Bravo", "bravo-user")]);
     const page = app.page;
-    await host.call("delete_item", { id: summaries[0].id });
+    const gone = summaries[0].id;
+    await host.call("delete_item", { id: gone });
+    // The page knows the item is gone by this message alone: every command on an id the vault
+    // lacks answers with exactly the page's copy of it.
+    const notFound = { code: "Invalid", message: ITEM_NOT_FOUND_MESSAGE };
+    for (const [cmd, args] of [
+      ["get_item", { id: gone }],
+      ["copy_field", { id: gone, field: "username" }],
+      ["reveal_field", { id: gone, field: "password" }],
+      ["generate_totp_code", { id: gone }],
+    ] as const) {
+      await expect(host.call(cmd, args), cmd).rejects.toEqual(notFound);
+    }
     await page.getByRole("button", { name: "Copy Username" }).click();
-    await expect(toast(page)).toHaveText("Item not found.");
+    await expect(toast(page)).toHaveText(ITEM_NOT_FOUND_MESSAGE);
     await expect.poll(() => titles(page)).toEqual(["Bravo"]);
     await expect(heading(page)).toHaveText("Bravo");
   });

@@ -1,17 +1,27 @@
 // The page's limits against the back end's, through the real host: every capped text member of
 // every kind saved at its limit and typed one over, every custom field kind at its limit and one
-// over, an astral character at the limit, and the counts. The cases come from the kinds' tables
-// and limits.ts, so a figure changed on one side alone fails here. One vault and one page for all.
-import type { ItemDetail, ItemKind, ItemSummary } from "../src/lib/api/types";
+// over, an astral character at the limit, and the counts; then every allowed setting and one
+// outside each, a new vault's settings, the generator's length range, a TOTP setting's default
+// period and the master password's minimum. The cases come from the kinds' tables and
+// limits.ts, so a figure changed on one side alone fails here.
+import type { GeneratorConfig, ItemDetail, ItemKind, ItemSummary, Settings, TotpCode, TotpUriInfo } from "../src/lib/api/types";
 import { buildItemInput, emptyEditorValues, type EditorValues } from "../src/lib/item-input";
 import { FIELD_KINDS, formKey, textMembersOf, type TextMember } from "../src/lib/item-kinds";
 import {
+  AUTO_LOCK_MINUTES,
+  CLIPBOARD_CLEAR_SECONDS,
+  DEFAULT_SETTINGS,
+  DEFAULT_TOTP_PERIOD_SECONDS,
   FIELD_KEY_MAX_CHARS,
   FIELD_LABEL_MAX_CHARS,
+  GENERATOR_MAX_LENGTH,
+  GENERATOR_MIN_LENGTH,
   MAX_ITEMS,
   MAX_SECRET_FIELDS,
+  MIN_MASTER_PASSWORD_CHARS,
+  shortMasterPasswordMessage,
 } from "../src/lib/limits";
-import { test, expect, type Host } from "./fixtures";
+import { DEFAULT_PASSWORD, test, expect, type Host } from "./fixtures";
 import {
   addCustomField,
   banner,
@@ -242,5 +252,74 @@ test("every member at its limit is stored, and one over is held back by the page
     await saveButton(page).click();
     await expect(banner(page)).toHaveText(`Vault exceeds ${MAX_ITEMS.toLocaleString("en-US")} items limit.`);
     expect(await host.call<ItemSummary[]>("list_items")).toHaveLength(MAX_ITEMS);
+  });
+});
+
+/** "auto_lock_min must be 1, 5, 15, 30, or 60.", as the back end words a refused setting. */
+function notAllowed(name: keyof Settings, allowed: readonly number[]) {
+  const listed = allowed.length > 1 ? `${allowed.slice(0, -1).join(", ")}, or ${allowed.at(-1)}` : `${allowed[0]}`;
+  return { code: "Invalid", message: `${name} must be ${listed}.` };
+}
+
+test("the settings' values, a new vault's settings, the generator's range, the default TOTP period and the master password's minimum", async ({
+  seed,
+  host,
+}) => {
+  await seed.create();
+
+  await test.step("a new vault has the page's default settings", async () => {
+    expect(await host.call<Settings>("get_settings")).toStrictEqual(DEFAULT_SETTINGS);
+  });
+
+  const settingCases: [keyof Settings, readonly number[]][] = [
+    ["auto_lock_min", AUTO_LOCK_MINUTES],
+    ["clipboard_clear_s", CLIPBOARD_CLEAR_SECONDS],
+  ];
+  for (const [name, allowed] of settingCases) {
+    await test.step(`${name}: every value the page offers is stored, one past the greatest refused`, async () => {
+      for (const value of allowed) {
+        const settings = { ...DEFAULT_SETTINGS, [name]: value };
+        await host.call("set_settings", { settings });
+        expect(await host.call<Settings>("get_settings"), `${name} ${value}`).toStrictEqual(settings);
+      }
+      const before = await host.call<Settings>("get_settings");
+      const outside = { ...DEFAULT_SETTINGS, [name]: allowed.at(-1)! + 1 };
+      await expect(host.call("set_settings", { settings: outside })).rejects.toEqual(notAllowed(name, allowed));
+      expect(await host.call<Settings>("get_settings")).toStrictEqual(before);
+    });
+  }
+
+  await test.step("the generator makes its least and greatest length and refuses one past each", async () => {
+    const options = (length: number): GeneratorConfig => ({ length, upper: true, lower: true, digits: true, symbols: true });
+    for (const length of [GENERATOR_MIN_LENGTH, GENERATOR_MAX_LENGTH]) {
+      const password = await host.call<string>("generate_password", { options: options(length) });
+      expect([...password], `length ${length}`).toHaveLength(length);
+    }
+    const outOfRange = {
+      code: "Invalid",
+      message: `Password length must be between ${GENERATOR_MIN_LENGTH} and ${GENERATOR_MAX_LENGTH} characters.`,
+    };
+    for (const length of [GENERATOR_MIN_LENGTH - 1, GENERATOR_MAX_LENGTH + 1]) {
+      await expect(host.call("generate_password", { options: options(length) }), `length ${length}`).rejects.toEqual(outOfRange);
+    }
+  });
+
+  await test.step("a TOTP setting that names no period runs at the page's default period", async () => {
+    const secret = "JBSWY3DPEHPK3PXP";
+    const info = await host.call<TotpUriInfo>("parse_totp_uri", { uri: `otpauth://totp/Example:alice?secret=${secret}` });
+    expect(info).toMatchObject({ valid: true, period: DEFAULT_TOTP_PERIOD_SECONDS });
+    const [item] = await seed.items(seededLogins(1));
+    await host.call("set_totp", { id: item.id, uriOrSecret: secret });
+    const code = await host.call<TotpCode>("generate_totp_code", { id: item.id });
+    expect(code.period).toBe(DEFAULT_TOTP_PERIOD_SECONDS);
+  });
+
+  await test.step("a new master password one short of the minimum is refused, at the minimum taken", async () => {
+    const short = "s".repeat(MIN_MASTER_PASSWORD_CHARS - 1);
+    await expect(host.call("change_password", { current: DEFAULT_PASSWORD, next: short })).rejects.toEqual({
+      code: "Invalid",
+      message: shortMasterPasswordMessage("New master password"),
+    });
+    await host.call("change_password", { current: DEFAULT_PASSWORD, next: "m".repeat(MIN_MASTER_PASSWORD_CHARS) });
   });
 });

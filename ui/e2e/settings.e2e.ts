@@ -342,6 +342,28 @@ test.describe("import of a backup", () => {
     await expect(rows(app.page).first()).toContainText("Backed Up");
   });
 
+  test("an import left running by Esc fails unseen: the next choice opens empty", async ({ app, host, seed }) => {
+    await seed.items([login("Backed Up")]);
+    const file = path.join(host.dataDir, "..", `held-${Date.now()}.tarvok-backup`);
+    await exportThroughHost(host, file);
+    await openApp(app);
+    await openSettings(app);
+    await choose(app, host, file);
+    const gate = app.gate("import_backup");
+    await submit(app.page, "not the backup password");
+    await expect.poll(() => gate.count()).toBe(1);
+    await importField(app.page).press("Escape");
+    await expect(importDialog(app.page)).toBeHidden();
+    gate.close();
+    await expect.poll(() => gate.pending()).toBe(0);
+    await choose(app, host, file);
+    await expect(importField(app.page)).toHaveValue("");
+    // Enabled once typed: the earlier import has answered, so its refusal had its chance to show.
+    await importField(app.page).fill("a new try");
+    await expect(replaceButton(app.page)).toBeEnabled();
+    await expect(banner(app.page)).toHaveCount(0);
+  });
+
   test("a cancelled choice opens nothing", async ({ app, host, seed }) => {
     await seed.items([login("Mail")]);
     await openApp(app);

@@ -2,12 +2,6 @@
 
 namespace vault::platform::fake {
 
-namespace {
-tl::unexpected<core::AppError> unknown_failure(std::string_view description) {
-  return core::fail(core::ErrorCode::Clipboard, std::string(CLIPBOARD_UNKNOWN_PREFIX) + std::string(description));
-}
-}  // namespace
-
 core::Status MemoryClipboard::set_text(std::string_view text) {
   std::lock_guard lock(mutex_);
   ++set_calls_;
@@ -16,13 +10,13 @@ core::Status MemoryClipboard::set_text(std::string_view text) {
       return core::fail(core::ErrorCode::Clipboard, std::string(CLIPBOARD_HELD_MESSAGE));
     case ClipboardFault::TextNotPlaced:
       content_.reset();
-      return unknown_failure(TEXT_NOT_PLACED);
+      return unknown_clipboard_failure(TEXT_NOT_PLACED);
     case ClipboardFault::MarkNotPlaced:
       content_.reset();
-      return unknown_failure(MARK_NOT_PLACED);
+      return unknown_clipboard_failure(MARK_NOT_PLACED);
     case ClipboardFault::MarkNotPlacedLeak:
       content_ = ClipboardContent{core::SecretString(text), {}};
-      return unknown_failure(MARK_NOT_PLACED);
+      return unknown_clipboard_failure(MARK_NOT_PLACED);
     case ClipboardFault::None:
       break;
   }
@@ -34,7 +28,7 @@ core::Status MemoryClipboard::set_text(std::string_view text) {
 core::Result<core::SecretString> MemoryClipboard::get_text() {
   std::lock_guard lock(mutex_);
   if (read_failure_) return core::fail(core::ErrorCode::Clipboard, std::string(CLIPBOARD_HELD_MESSAGE));
-  if (!content_) return core::fail(core::ErrorCode::Clipboard, "The clipboard holds no text.");
+  if (!content_) return clipboard_holds_no_text();
   return content_->text;
 }
 

@@ -17,14 +17,8 @@
 
 namespace vault::platform::fake {
 
-// The one exclusion mark of the Linux clipboard: password managers' hint for clipboard managers.
-inline constexpr std::string_view PASSWORD_HINT_MARK = "x-kde-passwordManagerHint";
-inline constexpr std::string_view PASSWORD_HINT_VALUE = "secret";
-
 inline constexpr std::string_view CLIPBOARD_HELD_MESSAGE =
     "The native clipboard is not accessible due to being held by another party.";
-inline constexpr std::string_view CLIPBOARD_UNKNOWN_PREFIX = "Unknown error while interacting with the clipboard: ";
-inline constexpr std::string_view TEXT_NOT_PLACED = "Could not place the specified text to the clipboard";
 inline constexpr std::string_view MARK_NOT_PLACED = "Failed to exclude data from clipboard history";
 
 using ClipboardMark = std::pair<std::string, std::string>;  // format name, value

@@ -29,11 +29,11 @@ constexpr int MAX_PAGE_RESTARTS = 3;
 
 class LinuxDesktop final : public DesktopApp, public core::EventSink {
  public:
-  explicit LinuxDesktop(DesktopSpec spec)
-      : spec_(std::move(spec)),
+  explicit LinuxDesktop(DesktopOptions options)
+      : options_(std::move(options)),
         window_([this] { close_requested(); }),
-        scheme_(std::move(spec_.assets), std::move(spec_.page_policy), [this] { return window_.view(); }),
-        bridge_(spec_.window.label, std::move(spec_.page_gate), [this] { return window_.view(); }),
+        scheme_(std::move(options_.assets), std::move(options_.page_policy), [this] { return window_.view(); }),
+        bridge_(options_.window.label, std::move(options_.page_gate), [this] { return window_.view(); }),
         clipboard_(std::make_unique<gtk::SystemClipboard>()),
         dialogs_(std::make_unique<gtk::NativeFileDialogs>([this] { return window_.window(); })) {}
 
@@ -68,7 +68,7 @@ class LinuxDesktop final : public DesktopApp, public core::EventSink {
   void report(RunEvent event);
   void deliver_event(const std::string& name, const std::string& payload) { bridge_.deliver_event(name, payload); }
 
-  DesktopSpec spec_;
+  DesktopOptions options_;
   DesktopCallbacks callbacks_;
   GtkApplication* app_ = nullptr;
   gtk::MainWindow window_;
@@ -85,7 +85,7 @@ int LinuxDesktop::run(DesktopCallbacks callbacks, int argc, char** argv) {
   callbacks_ = std::move(callbacks);
   bridge_.set_command_handler(std::move(callbacks_.commands));
   gtk::adopt_main_thread();
-  app_ = gtk_application_new(spec_.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  app_ = gtk_application_new(options_.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
@@ -143,13 +143,13 @@ void LinuxDesktop::on_activate(GApplication*, gpointer self) {
 void LinuxDesktop::start_primary() {
   if (started_) return;
   started_ = true;
-  window_.open(app_, spec_.identifier, spec_.window, [this] {
-    WebKitWebView* view = gtk::create_web_view(spec_.identifier, scheme_, bridge_);
+  window_.open(app_, options_.identifier, options_.window, [this] {
+    WebKitWebView* view = gtk::create_web_view(options_.identifier, scheme_, bridge_);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), this);
     return view;
   });
   if (callbacks_.setup) callbacks_.setup();
-  const std::string page = gtk::embedded_page_uri(spec_.window.page);
+  const std::string page = gtk::embedded_page_uri(options_.window.page);
   webkit_web_view_load_uri(window_.view(), page.c_str());
 }
 
@@ -186,7 +186,7 @@ gboolean LinuxDesktop::on_quit_signal(gpointer self) {
 }
 
 bool LinuxDesktop::focus_window(std::string_view label) {
-  if (window_.window() == nullptr || label != spec_.window.label) return false;
+  if (window_.window() == nullptr || label != options_.window.label) return false;
   window_.focus();
   return true;
 }
@@ -196,14 +196,14 @@ void LinuxDesktop::on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerm
   desktop->bridge_.reset();
   // A web process that cannot start at all (no sandbox possible, say) must not loop forever.
   if (desktop->exit_requested_ || ++desktop->page_restarts_ > MAX_PAGE_RESTARTS) return;
-  const std::string page = gtk::embedded_page_uri(desktop->spec_.window.page);
+  const std::string page = gtk::embedded_page_uri(desktop->options_.window.page);
   webkit_web_view_load_uri(view, page.c_str());
 }
 
 }  // namespace
 
-std::unique_ptr<DesktopApp> make_desktop_app(DesktopSpec spec) {
-  return std::make_unique<LinuxDesktop>(std::move(spec));
+std::unique_ptr<DesktopApp> make_desktop_app(DesktopOptions options) {
+  return std::make_unique<LinuxDesktop>(std::move(options));
 }
 
 }  // namespace vault::platform

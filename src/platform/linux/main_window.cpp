@@ -28,15 +28,15 @@ void set_icon(GtkWindow* window, const std::string& identifier, const std::optio
 
 MainWindow::MainWindow(std::function<void()> on_close) : on_close_(std::move(on_close)) {}
 
-void MainWindow::open(GtkApplication* app, const std::string& identifier, const WindowSpec& spec,
+void MainWindow::open(GtkApplication* app, const std::string& identifier, const WindowOptions& options,
                       const std::function<WebKitWebView*()>& make_view) {
   window_ = GTK_WINDOW(gtk_application_window_new(app));
-  gtk_window_set_title(window_, spec.title.c_str());
-  gtk_window_set_default_size(window_, spec.width, spec.height);
-  set_icon(window_, identifier, spec.icon);
+  gtk_window_set_title(window_, options.title.c_str());
+  gtk_window_set_default_size(window_, options.width, options.height);
+  set_icon(window_, identifier, options.icon);
   GdkGeometry limits{};
-  limits.min_width = spec.min_width;
-  limits.min_height = spec.min_height;
+  limits.min_width = options.min_width;
+  limits.min_height = options.min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -44,7 +44,7 @@ void MainWindow::open(GtkApplication* app, const std::string& identifier, const 
 
   view_ = make_view();
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-  gtk_widget_set_size_request(GTK_WIDGET(view_), spec.min_width, spec.min_height);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), options.min_width, options.min_height);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);

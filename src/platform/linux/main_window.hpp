@@ -23,8 +23,8 @@ class MainWindow {
   explicit MainWindow(std::function<void()> on_close);
 
   // Builds the window on `app` around the view `make_view` returns and shows it. Without an
-  // icon in `spec` the window takes the system icon named `identifier`.
-  void open(GtkApplication* app, const std::string& identifier, const WindowSpec& spec,
+  // icon in `options` the window takes the system icon named `identifier`.
+  void open(GtkApplication* app, const std::string& identifier, const WindowOptions& options,
             const std::function<WebKitWebView*()>& make_view);
 
   // Focuses and raises the window; a hidden or minimised window stays as it is.

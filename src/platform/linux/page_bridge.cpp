@@ -16,6 +16,9 @@
 namespace vault::platform::gtk {
 namespace {
 
+// What the page hears for an operation refused by the grant and for one the bridge lacks alike.
+constexpr std::string_view OPERATION_REFUSED = "The shell does not permit this operation.";
+
 // Zeroed before it is freed: the page's texts may carry secrets.
 void wipe_and_free(gchar* text) {
   if (text == nullptr) return;
@@ -112,7 +115,7 @@ void PageBridge::handle_message(JSCValue* message, WebKitScriptMessageReply* rep
                                 : op == "unsubscribe"                ? std::string(PAGE_OP_UNSUBSCRIBE)
                                                                      : op.value_or("");
   if (!gate_ || !gate_(window_label_, true, operation)) {
-    answer(reply, context, page_refusal("The shell does not permit this operation."));
+    answer(reply, context, page_refusal(OPERATION_REFUSED));
     return;
   }
   if (op == "subscribe") {
@@ -144,7 +147,7 @@ void PageBridge::handle_message(JSCValue* message, WebKitScriptMessageReply* rep
   }
   // The page gets the bridge's three operations and nothing else: no window, application,
   // web-view or dialog operation is offered.
-  answer(reply, context, page_refusal("The shell does not permit this operation."));
+  answer(reply, context, page_refusal(OPERATION_REFUSED));
 }
 
 void PageBridge::handle_invoke(JSCValue* message, WebKitScriptMessageReply* reply) {

@@ -3,8 +3,11 @@
 namespace vault::platform::gtk {
 
 std::string_view page_bridge_script() {
-  // Captures the channel before any page script runs, so later changes to window.webkit or
-  // to the globals do not reach it. Events come back as the answers of one outstanding
+  // Runs before any page script and keeps the values it finds then: the message handler with
+  // its bound postMessage, the Promise constructor, JSON.stringify and JSON.parse, so replacing
+  // window.webkit or those globals later does not reach the bridge. Properties are still read
+  // on each call: Promise.reject, Array.isArray, setTimeout and the methods of Map and of
+  // promises are as the page has left them. Events come back as the answers of one outstanding
   // "events" message, so the page gains no global entry point beyond the frozen object.
   static constexpr std::string_view SCRIPT = R"JS((function () {
   "use strict";
@@ -17,16 +20,21 @@ std::string_view page_bridge_script() {
   var parse = JSON.parse;
   var listeners = new Map();
   var polling = false;
+  var NO_ANSWER = "The shell gave no answer.";
+
+  function badArguments(cmd, reason) {
+    return PromiseCtor.reject("Invalid arguments for command " + cmd + ": " + reason + ".");
+  }
 
   // The shell answers with the envelope's JSON text, parsed here: one string crosses to the
   // page far faster than the same reply built as script values in the shell and copied over.
   function send(message) {
     return post(message).then(function (text) {
-      if (typeof text !== "string") throw "The shell gave no answer.";
+      if (typeof text !== "string") throw NO_ANSWER;
       var reply;
       try { reply = parse(text); } catch (error) { throw "The shell could not read the reply."; }
       if (reply !== null && typeof reply === "object" && reply.ok === true) return reply.value;
-      throw (reply !== null && typeof reply === "object" && "error" in reply) ? reply.error : "The shell gave no answer.";
+      throw (reply !== null && typeof reply === "object" && "error" in reply) ? reply.error : NO_ANSWER;
     });
   }
 
@@ -49,11 +57,11 @@ std::string_view page_bridge_script() {
       if (typeof cmd !== "string") return PromiseCtor.reject("A command name must be a text.");
       if (args === undefined) args = {};
       if (args === null || typeof args !== "object" || Array.isArray(args)) {
-        return PromiseCtor.reject("Invalid arguments for command " + cmd + ": expected an object.");
+        return badArguments(cmd, "expected an object");
       }
       var text;
       try { text = stringify(args); } catch (error) {
-        return PromiseCtor.reject("Invalid arguments for command " + cmd + ": not serialisable.");
+        return badArguments(cmd, "not serialisable");
       }
       return send({ op: "invoke", cmd: cmd, args: text });
     },

@@ -73,7 +73,7 @@ core::Result<core::SecretString> SystemClipboard::get_text() {
         [](GtkClipboard*, const gchar* text, gpointer data) {
           std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
           if (text == nullptr) {
-            pending->read->result = core::fail(core::ErrorCode::Clipboard, "The clipboard holds no text.");
+            pending->read->result = clipboard_holds_no_text();
           } else {
             pending->read->result = core::SecretString(std::string_view(text));
           }
@@ -92,7 +92,7 @@ void SystemClipboard::clear() {
 core::Status SystemClipboard::set_on_main(std::string_view text) {
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
   gtk_target_list_add_text_targets(list, TEXT_INFO);
-  gtk_target_list_add(list, gdk_atom_intern_static_string(PASSWORD_HINT_TARGET.data()), 0, HINT_INFO);
+  gtk_target_list_add(list, gdk_atom_intern_static_string(PASSWORD_HINT_MARK.data()), 0, HINT_INFO);
   int count = 0;
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
   gtk_target_list_unref(list);
@@ -106,9 +106,7 @@ core::Status SystemClipboard::set_on_main(std::string_view text) {
   gtk_target_table_free(targets, count);
   // The text and its mark go out in one offer, so only the text can fail to be placed.
   if (!taken) {
-    return core::fail(core::ErrorCode::Clipboard,
-                      "Unknown error while interacting with the clipboard: Could not place the specified text to "
-                      "the clipboard");
+    return unknown_clipboard_failure(TEXT_NOT_PLACED);
   }
   offered_.assign(text);
   return {};
@@ -118,7 +116,7 @@ core::Result<core::SecretString> SystemClipboard::read_on_main() {
   if (owns_clipboard()) return core::SecretString(offered_);
   // Inline on the main thread (the exit handler): GTK waits in a nested loop for the owner.
   gchar* text = gtk_clipboard_wait_for_text(clipboard_selection());
-  if (text == nullptr) return core::fail(core::ErrorCode::Clipboard, "The clipboard holds no text.");
+  if (text == nullptr) return clipboard_holds_no_text();
   return take_gtk_text(text);
 }
 

@@ -15,9 +15,6 @@ typedef struct _GObject GObject;
 
 namespace vault::platform::gtk {
 
-inline constexpr std::string_view PASSWORD_HINT_TARGET = "x-kde-passwordManagerHint";
-inline constexpr std::string_view PASSWORD_HINT_VALUE = "secret";
-
 class SystemClipboard final : public Clipboard {
  public:
   SystemClipboard();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { failureText, hasCode } from "./failure-text";
+import { failureText, hasCode, passwordFailureText, type PasswordForm } from "./failure-text";
 import { toCommandError, UNEXPECTED_ERROR_MESSAGE } from "./api/invoke";
 
 describe("failureText", () => {
@@ -29,5 +29,19 @@ describe("failureText", () => {
     [null, false],
   ])("hasCode(%j)", (failure, expected) => {
     expect(hasCode(failure, "WrongPasswordOrDamaged")).toBe(expected);
+  });
+});
+
+describe("passwordFailureText", () => {
+  // Each form words a refused password its own way; any other failure says its message.
+  it.each<[PasswordForm, string, string]>([
+    ["unlock", "Wrong password, or the file is damaged.", "Failed to unlock vault."],
+    ["restore", "Wrong password, or the backup is corrupted.", "Restoration failed."],
+    ["importBackup", "Wrong backup password, or backup file is damaged.", "Failed to import backup."],
+    ["changePassword", "Current password was incorrect.", "Failed to change master password."],
+  ])("%s", (form, refused, fallback) => {
+    expect(passwordFailureText({ code: "WrongPasswordOrDamaged", message: "Decryption failed." }, form)).toBe(refused);
+    expect(passwordFailureText({ code: "Locked", message: "Vault is locked." }, form)).toBe("Vault is locked.");
+    expect(passwordFailureText({ code: "Io", message: "" }, form)).toBe(fallback);
   });
 });

@@ -13,3 +13,24 @@ export function failureText(failure: unknown, fallback: string): string {
 export function hasCode(failure: unknown, code: ErrorCode): boolean {
   return typeof failure === "object" && failure !== null && (failure as { code?: unknown }).code === code;
 }
+
+/** What each password form shows when the back end refuses the password or the file, and when
+ * anything else fails without a message. */
+export const PASSWORD_FORM_TEXTS = {
+  unlock: { refused: "Wrong password, or the file is damaged.", fallback: "Failed to unlock vault." },
+  restore: { refused: "Wrong password, or the backup is corrupted.", fallback: "Restoration failed." },
+  importBackup: { refused: "Wrong backup password, or backup file is damaged.", fallback: "Failed to import backup." },
+  changePassword: { refused: "Current password was incorrect.", fallback: "Failed to change master password." },
+} as const;
+
+export type PasswordForm = keyof typeof PASSWORD_FORM_TEXTS;
+
+/** The banner of a password form whose request failed. */
+export function passwordFailureText(failure: unknown, form: PasswordForm): string {
+  const texts = PASSWORD_FORM_TEXTS[form];
+  return hasCode(failure, "WrongPasswordOrDamaged") ? texts.refused : failureText(failure, texts.fallback);
+}
+
+/** The back end's message for an id that names no item: the page reloads its list on it. The
+ * wire carries no code of its own for it, so the text is matched exactly. */
+export const ITEM_NOT_FOUND_MESSAGE = "Item not found.";

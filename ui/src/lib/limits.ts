@@ -1,11 +1,14 @@
 // limits.ts — the page's one copy of the back end's limits (src/core/limits.hpp, the generator's
 // length range in src/tools/generator.hpp, a new vault's settings in src/core/settings.hpp).
-// The browser tests save every member at its limit and one over through the host, so a figure
-// changed on one side alone turns a test red.
+// A browser test holds every figure here to the back end's through the host (members and field
+// values at their limit and one over, the counts, each allowed setting and one outside, a new
+// vault's settings, the generator's range, the default TOTP period, the master password's
+// minimum), so a figure changed on one side alone turns it red.
 //
 // The back end counts lengths in Unicode scalar values; a maxlength built from these counts
 // UTF-16 units, so a character outside the Basic Multilingual Plane takes two of the page's
 // units. That is kept: the page may stop a value the back end would take, never the reverse.
+
 // Lengths of the item members.
 export const TITLE_MAX_CHARS = 200;
 export const USERNAME_MAX_CHARS = 200;

@@ -4,14 +4,11 @@
 // through vaultApi; reports through the callbacks it is given.
 import { vaultApi } from "../api/vault-api";
 import type { ItemDetail, ItemSummary, Template } from "../api/types";
-import { failureText, hasCode } from "../failure-text";
+import { failureText, hasCode, ITEM_NOT_FOUND_MESSAGE } from "../failure-text";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
 import { EditorState } from "./editor.svelte";
 
 export type NotifyType = "success" | "error";
-
-/** The back end's answer to a copy or reveal of an item that no longer exists. */
-const ITEM_GONE_MESSAGE = "Item not found.";
 
 /** What the application root hands the browser. */
 export interface MainLayoutHooks {
@@ -237,6 +234,6 @@ export class MainLayoutState {
    * alone: a reload of up to 10,000 items would mend nothing.
    */
   private reloadAfterItemFailure(failure: unknown): void {
-    if (hasCode(failure, "Invalid") && failureText(failure, "") === ITEM_GONE_MESSAGE) void this.loadItemList();
+    if (hasCode(failure, "Invalid") && failureText(failure, "") === ITEM_NOT_FOUND_MESSAGE) void this.loadItemList();
   }
 }

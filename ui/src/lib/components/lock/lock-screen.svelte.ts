@@ -2,7 +2,7 @@
 // choose a backup, restore. One instance per showing, so nothing typed survives a lock.
 // One busy flag guards all three password requests; a failed call never leaves it set.
 import { vaultApi } from "../../api/vault-api";
-import { failureText, hasCode } from "../../failure-text";
+import { failureText, passwordFailureText } from "../../failure-text";
 import { MIN_MASTER_PASSWORD_CHARS, shortMasterPasswordMessage } from "../../limits";
 
 export interface LockScreenHooks {
@@ -49,9 +49,7 @@ export class LockScreenState {
       await vaultApi.unlock(password);
       this.hooks.onunlocked();
     } catch (failure) {
-      this.lockError = hasCode(failure, "WrongPasswordOrDamaged")
-        ? "Wrong password, or the file is damaged."
-        : failureText(failure, "Failed to unlock vault.");
+      this.lockError = passwordFailureText(failure, "unlock");
     } finally {
       this.busy = false;
     }
@@ -109,9 +107,7 @@ export class LockScreenState {
       this.closeRestore();
       this.hooks.onunlocked();
     } catch (failure) {
-      this.restoreError = hasCode(failure, "WrongPasswordOrDamaged")
-        ? "Wrong password, or the backup is corrupted."
-        : failureText(failure, "Restoration failed.");
+      this.restoreError = passwordFailureText(failure, "restore");
     } finally {
       this.busy = false;
     }

@@ -91,3 +91,42 @@ describe("SettingsDialog export", () => {
     ]);
   });
 });
+
+describe("SettingsDialog import", () => {
+  const BACKUP = "old.tarvok-backup";
+  const importField = () => screen.getByLabelText("Password for this backup") as HTMLInputElement;
+  const chooseBackup = () => fireEvent.click(screen.getByRole("button", { name: "Import backup…" }));
+  const close = {
+    Cancel: () => fireEvent.click(screen.getByRole("button", { name: "Cancel" })),
+    Esc: () => fireEvent.keyDown(importField(), { key: "Escape" }),
+  };
+  const refusal = { code: "WrongPasswordOrDamaged", message: "Wrong password, or the file is damaged." };
+
+  // The refusal of an import left running when its dialog closed lands before or after the next choice.
+  it.each([
+    ["Cancel", "before"],
+    ["Cancel", "after"],
+    ["Esc", "before"],
+    ["Esc", "after"],
+  ] as const)("closed with %s, the earlier attempt's refusal landing %s the next choice leaves nothing", async (how, when) => {
+    const bridge = new ScriptedBridge().answer("get_settings", STORED).answer("choose_backup", { fileName: BACKUP });
+    mount(bridge);
+    await settle();
+    await chooseBackup();
+    await settle();
+    await fireEvent.input(importField(), { target: { value: "first try" } });
+    await fireEvent.click(screen.getByRole("button", { name: "Replace Vault" }));
+    expect(bridge.sent("import_backup")).toEqual([{ password: "first try" }]);
+    await close[how]();
+    await settle();
+    const [attempt] = bridge.pending("import_backup");
+    if (when === "before") attempt.reject(refusal);
+    await chooseBackup();
+    await settle();
+    if (when === "after") attempt.reject(refusal);
+    await settle();
+    expect(screen.getByRole("dialog", { name: "Import Backup" })).toHaveAttribute("open");
+    expect(importField().value).toBe("");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});

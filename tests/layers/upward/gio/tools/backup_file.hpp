@@ -1,0 +1,5 @@
+// GIO outside platform/linux.
+// expect: only platform/linux includes gio
+#pragma once
+
+#include <gio/gio.h>

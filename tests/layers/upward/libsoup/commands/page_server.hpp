@@ -1,0 +1,5 @@
+// libsoup outside platform/linux.
+// expect: only platform/linux includes libsoup
+#pragma once
+
+#include <libsoup/soup.h>
