@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   rapidjson-dev libicu-dev libsodium-dev libexpected-dev libargon2-dev libssl-dev
   libasio-dev libbrotli-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxdamage-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-argon2 python3-nacl python3-pil python3-brotli
   xvfb xauth dbus dbus-x11 at-spi2-core chromium x11-utils bubblewrap webkit2gtk-driver xdotool

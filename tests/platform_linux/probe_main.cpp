@@ -5,11 +5,14 @@
 // With --automation it is instead the program that WebKitWebDriver starts: its view may be
 // driven by a WebDriver session (see automate()); --data-home DIR gives it fresh XDG data and
 // cache folders under DIR.
+// VAULT_PROBE_ACCELERATION=never|always|on-demand sets WebKit's hardware acceleration policy
+// of the view, so a bench can compare the policies; the shipped program always draws on the CPU.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,15 +193,38 @@ void on_view_close(WebKitWebView* view, gpointer) {
   if (GTK_IS_WINDOW(window)) gtk_window_close(GTK_WINDOW(window));
 }
 
-void automate() {
-  vault::platform::gtk::WebViewHook hook;
+void automate(vault::platform::gtk::WebViewHook& hook) {
   hook.controlled_by_automation = true;
   hook.view_created = [](WebKitWebContext* context, WebKitWebView* view) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   };
-  vault::platform::gtk::install_web_view_hook(std::move(hook));
+}
+
+// The policy named by VAULT_PROBE_ACCELERATION, if any; false for a name WebKit has no policy of.
+bool acceleration_from_env(std::optional<WebKitHardwareAccelerationPolicy>& policy) {
+  const char* name = std::getenv("VAULT_PROBE_ACCELERATION");
+  if (name == nullptr) return true;
+  const std::string_view text = name;
+  if (text == "never") {
+    policy = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  } else if (text == "always") {
+    policy = WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+  } else if (text == "on-demand") {
+    policy = WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Runs after the hook's own step: the settings are the view's, before the page loads.
+void set_acceleration(vault::platform::gtk::WebViewHook& hook, WebKitHardwareAccelerationPolicy policy) {
+  hook.view_created = [then = std::move(hook.view_created), policy](WebKitWebContext* context, WebKitWebView* view) {
+    if (then) then(context, view);
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view), policy);
+  };
 }
 
 }  // namespace
@@ -219,10 +245,18 @@ int main(int argc, char** argv) {
     }
   }
   rest.push_back(nullptr);
+  std::optional<WebKitHardwareAccelerationPolicy> acceleration;
+  if (!acceleration_from_env(acceleration)) {
+    std::fprintf(stderr, "VAULT_PROBE_ACCELERATION: never, always or on-demand\n");
+    return 2;
+  }
+  vault::platform::gtk::WebViewHook hook;
   if (automation) {
-    automate();
+    automate(hook);
   } else {
     g_timeout_add(20, find_view, nullptr);
   }
+  if (acceleration) set_acceleration(hook, *acceleration);
+  vault::platform::gtk::install_web_view_hook(std::move(hook));
   vault::shell::run(static_cast<int>(rest.size() - 1), rest.data());
 }

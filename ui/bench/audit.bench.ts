@@ -2,40 +2,13 @@
 // report, and from a press of the largest tab (every login lacks 2FA) to its first paint and
 // to the paint with every entry in the page.
 import { test, expect } from "../e2e/fixtures";
+import { clickToCount, clickToPaint } from "./paint-marks";
 
 const RUNS = 3;
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
-}
-
-// Clicks, waits until `count` elements match the selector, then for the frame that paints them.
-function clickToCount([button, selector, count]: [string, string, number]): Promise<number> {
-  return new Promise((resolve) => {
-    const start = performance.now();
-    const observer = new MutationObserver(() => {
-      if (document.querySelectorAll(selector).length < count) return;
-      observer.disconnect();
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-    });
-    observer.observe(document.body, { childList: true, subtree: true });
-    (document.querySelector(button) as HTMLElement).click();
-  });
-}
-
-// Clicks, waits for the selector to be in the page, then for the frame that paints it.
-function clickToPaint([button, ready]: [string, string]): Promise<number> {
-  return new Promise((resolve) => {
-    const start = performance.now();
-    const observer = new MutationObserver(() => {
-      if (!document.querySelector(ready)) return;
-      observer.disconnect();
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-    });
-    observer.observe(document.body, { childList: true, subtree: true });
-    (document.querySelector(button) as HTMLElement).click();
-  });
 }
 
 test("audit of 10,000 logins to first paint of the report", async ({ app, seed, host }) => {
