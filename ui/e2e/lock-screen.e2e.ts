@@ -4,6 +4,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { test, expect, DEFAULT_PASSWORD, type Answer } from "./fixtures";
 import { createThroughForm, lockScreen, makeBackup } from "./lock-steps";
+import { PASSWORD_FORM_TEXTS } from "../src/lib/failure-text";
 
 test.describe("first run", () => {
   test("shows the loading line until the status is known, then the create form", async ({ app }) => {
@@ -107,7 +108,7 @@ test.describe("unlock", () => {
     const lock = lockScreen(app.page);
     await lock.unlockPassword.fill("not the password");
     await lock.unlockPassword.press("Enter");
-    await expect(lock.banner).toHaveText("Wrong password, or the file is damaged.");
+    await expect(lock.banner).toHaveText(PASSWORD_FORM_TEXTS.unlock.refused);
     await expect(lock.unlockPassword).toHaveValue("");
     await expect(lock.unlockButton).toBeDisabled();
     await expect(lock.restoreButton).toHaveCount(0);
@@ -246,7 +247,8 @@ test.describe("bad input", () => {
       await host.call("lock");
       await expect(host.call("unlock", { password: row.password.trim() + "x" })).rejects.toEqual({
         code: "WrongPasswordOrDamaged",
-        message: "Wrong password, or the file is damaged.",
+        // The unlock form's own text for this refusal is the back end's message, word for word.
+        message: PASSWORD_FORM_TEXTS.unlock.refused,
       });
     });
   }
