@@ -3,10 +3,12 @@
 # upward include in either form, <...> or "..."; this is what refuses it.
 #   crypto <- core <- tools <- commands <- shell, with platform and config beside: both may use
 #   core (and crypto through it); commands may use platform; shell may use everything; app is
-#   the program's entry. The system libraries stay where they belong: sodium, argon2 and
-#   OpenSSL in crypto, the GTK stack (GLib, GObject, GIO, GDK, Pango, Cairo, WebKit, JavaScriptCore,
-#   libsoup) in platform/linux. No include climbs with "..", which would hide the folder it
-#   reaches.
+#   the program's entry. platform/linux is the one implementation of the platform interfaces and
+#   its headers bring GTK in: only platform/linux itself includes them, everyone else reaches it
+#   through the interfaces (make_desktop_app). The system libraries stay where they belong:
+#   sodium, argon2 and OpenSSL in crypto, the GTK stack (GLib, GObject, GModule, GIO, GDK, ATK,
+#   Pango, HarfBuzz, Cairo, epoxy, X11, WebKit, JavaScriptCore, libsoup) in platform/linux. No
+#   include climbs with "..", which would hide the folder it reaches.
 # Usage: cmake -DSRC=<folder> -P check_layers.cmake
 
 if(NOT SRC)
@@ -24,7 +26,9 @@ set(allowed_config config core crypto)
 set(allowed_app app shell commands tools core crypto platform config)
 
 set(crypto_libraries "sodium|argon2|openssl")
-set(desktop_libraries "gtk|gdk|webkit|glib|gio|gobject|pango|cairo|jsc|JavaScriptCore|libsoup")
+# Prefixes of the header paths; HarfBuzz's headers are hb.h and hb-*.h, also without their folder.
+set(desktop_libraries
+    "gtk|gdk|webkit|glib|gmodule|gio|gobject|atk|pango|harfbuzz|hb\\.h|hb-|cairo|epoxy|X11|jsc|JavaScriptCore|libsoup")
 
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp" "${SRC}/*.h")
 set(faults "")
@@ -54,6 +58,8 @@ foreach(source IN LISTS sources)
       list(FIND allowed_${folder} "${top}" at)
       if(at EQUAL -1)
         list(APPEND faults "${source}: ${folder} may not include ${top}: ${line}")
+      elseif(path MATCHES "^platform/linux/" AND NOT source MATCHES "^platform/linux/")
+        list(APPEND faults "${source}: only platform/linux includes platform/linux: ${line}")
       endif()
     elseif(path MATCHES "^(${crypto_libraries})")
       if(NOT folder STREQUAL "crypto")
@@ -61,6 +67,9 @@ foreach(source IN LISTS sources)
       endif()
     elseif(path MATCHES "^(${desktop_libraries})")
       set(library "${CMAKE_MATCH_1}")  # the next match clears it
+      if(library MATCHES "^hb")
+        set(library harfbuzz)
+      endif()
       if(NOT source MATCHES "^platform/linux/")
         list(APPEND faults "${source}: only platform/linux includes ${library}: ${line}")
       endif()
@@ -73,7 +82,8 @@ if(count EQUAL 0)
   message(FATAL_ERROR "no source files below ${SRC}")
 endif()
 if(faults)
-  list(JOIN faults "\n" text)
-  message(FATAL_ERROR "Includes against the layers:\n${text}")
+  # Indented, so each fault stays on one line of the report.
+  list(JOIN faults "\n " text)
+  message(FATAL_ERROR "Includes against the layers:\n ${text}")
 endif()
 message(STATUS "${count} files keep to the layers")

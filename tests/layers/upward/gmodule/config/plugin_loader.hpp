@@ -1,0 +1,5 @@
+// GModule outside platform/linux.
+// expect: only platform/linux includes gmodule
+#pragma once
+
+#include <gmodule.h>
