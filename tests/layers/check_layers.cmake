@@ -3,9 +3,9 @@
 # upward include in either form, <...> or "..."; this is what refuses it.
 #   crypto <- core <- tools <- commands <- shell, with platform and config beside: both may use
 #   core (and crypto through it); commands may use platform; shell may use everything; app is
-#   the program's entry. platform/linux is the one implementation of the platform interfaces and
-#   its headers bring GTK in: only platform/linux itself includes them, everyone else reaches it
-#   through the interfaces (make_desktop_app). The system libraries stay where they belong:
+#   the program's entry. platform/linux is the GTK implementation of the platform interfaces and
+#   its headers speak GTK and WebKit types: only platform/linux itself includes them; the shell
+#   and the app reach it through the interfaces (make_desktop_app). The system libraries stay where they belong:
 #   sodium, argon2 and OpenSSL in crypto, the GTK stack (GLib, GObject, GModule, GIO, GDK, ATK,
 #   Pango, HarfBuzz, Cairo, epoxy, X11, WebKit, JavaScriptCore, libsoup) in platform/linux. No
 #   include climbs with "..", which would hide the folder it reaches.
