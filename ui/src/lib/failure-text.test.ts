@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { failureText, hasCode, passwordFailureText, type PasswordForm } from "./failure-text";
+import { failureText, hasCode, passwordFailureText, type PasswordFormName } from "./failure-text";
 import { toCommandError, UNEXPECTED_ERROR_MESSAGE } from "./api/invoke";
 
 describe("failureText", () => {
@@ -34,7 +34,7 @@ describe("failureText", () => {
 
 describe("passwordFailureText", () => {
   // Each form words a refused password its own way; any other failure says its message.
-  it.each<[PasswordForm, string, string]>([
+  it.each<[PasswordFormName, string, string]>([
     ["unlock", "Wrong password, or the file is damaged.", "Failed to unlock vault."],
     ["restore", "Wrong password, or the backup is corrupted.", "Restoration failed."],
     ["importBackup", "Wrong backup password, or backup file is damaged.", "Failed to import backup."],

@@ -23,10 +23,11 @@ export const PASSWORD_FORM_TEXTS = {
   changePassword: { refused: "Current password was incorrect.", fallback: "Failed to change master password." },
 } as const;
 
-export type PasswordForm = keyof typeof PASSWORD_FORM_TEXTS;
+/** Which password form a failure text is for. */
+export type PasswordFormName = keyof typeof PASSWORD_FORM_TEXTS;
 
 /** The banner of a password form whose request failed. */
-export function passwordFailureText(failure: unknown, form: PasswordForm): string {
+export function passwordFailureText(failure: unknown, form: PasswordFormName): string {
   const texts = PASSWORD_FORM_TEXTS[form];
   return hasCode(failure, "WrongPasswordOrDamaged") ? texts.refused : failureText(failure, texts.fallback);
 }

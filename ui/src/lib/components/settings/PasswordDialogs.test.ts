@@ -78,3 +78,57 @@ describe("ImportDialog", () => {
     expect(props.onimported).not.toHaveBeenCalled();
   });
 });
+
+describe("both password dialogs' shared footer", () => {
+  const closed = vi.fn();
+  // [dialog, its submit button, the command, how to fill it, its refusal, submit enabled after the refusal]
+  const cases: [string, string, string, () => Promise<void>, string, boolean][] = [
+    [
+      "ChangePasswordDialog",
+      "Re-encrypt & Save",
+      "change_password",
+      async () => {
+        render(ChangePasswordDialog, { open: true, onclose: closed, onnotify: vi.fn() });
+        for (const field of fields()) await fireEvent.input(field, { target: { value: "new pass phrase 2" } });
+      },
+      "Current password was incorrect.",
+      false, // the fields were emptied before the call
+    ],
+    [
+      "ImportDialog",
+      "Replace Vault",
+      "import_backup",
+      async () => {
+        render(ImportDialog, { open: true, fileName: "b.tarvok-backup", onclose: closed, onimported: vi.fn() });
+        await fireEvent.input(screen.getByLabelText("Password for this backup"), { target: { value: "backup secret" } });
+      },
+      "Wrong backup password, or backup file is damaged.",
+      true,
+    ],
+  ];
+
+  it.each(cases)(
+    "%s: the submit button spins and is disabled while the call runs; Cancel still closes",
+    async (_, label, cmd, fill, refusal, enabledAfter) => {
+      const bridge = new ScriptedBridge();
+      setBridge(bridge);
+      closed.mockClear();
+      await fill();
+      const submit = screen.getByRole("button", { name: label });
+      expect(submit).toBeEnabled();
+      await fireEvent.click(submit);
+      expect(bridge.pending(cmd)).toHaveLength(1);
+      expect(submit).toBeDisabled();
+      expect(submit.querySelector(".spinner")).not.toBeNull();
+      const cancel = screen.getByRole("button", { name: "Cancel" });
+      expect(cancel).toBeEnabled();
+      await fireEvent.click(cancel);
+      expect(closed).toHaveBeenCalledTimes(1);
+      bridge.pending(cmd)[0].reject({ code: "WrongPasswordOrDamaged", message: "Decryption failed." });
+      await settle();
+      expect(screen.getByRole("alert")).toHaveTextContent(refusal);
+      expect(submit.querySelector(".spinner")).toBeNull();
+      expect(submit.hasAttribute("disabled")).toBe(!enabledAfter);
+    },
+  );
+});
