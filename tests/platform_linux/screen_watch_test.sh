@@ -48,12 +48,13 @@ check "${WATCH[1]}" "${WATCH[0]}" \
   "grab past $((WIDTH - 10)) $((HEIGHT - 10)) 40 40|error BadMatch*in X_GetImage" \
   "grab corner 0 0 10 10|ok" \
   "grab beyond $((WIDTH + 50)) 0 5 5 200 1000|error BadMatch*in X_GetImage" \
+  "key Shift_L corner 500|shown *" \
   "key Shift_L last 500|error last *" \
   "key Shift_L changed 500|error changed *" \
   "click 2 2 last 500|error last *" \
   "grab last 0 0 5 5|error last *" \
   "grab changed 0 0 5 5|error changed *" \
-  "key Shift_L corner 500|shown *" \
+  "save last /dev/null|ok" \
   "save corner /dev/null|ok"
 
 # The window closes under the watcher.
