@@ -17,7 +17,7 @@ trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$scratch"' EXIT
 # $answer, "(no answer)" from a watcher that has ended or stays silent.
 ask() {
   answer="(no answer)"
-  echo "$3" >&"$1" 2>/dev/null || return 0
+  { echo "$3" >&"$1"; } 2>/dev/null || return 0
   IFS= read -r -t "$ANSWER_WAIT_S" answer <&"$2" || answer="(no answer)"
 }
 
@@ -65,7 +65,8 @@ check "${WATCH[1]}" "${WATCH[0]}" \
   "key Shift_L corner 500|error Bad*" \
   "grab gone 0 0 5 5|error BadDrawable*in X_GetImage" \
   "type a|ok"
-exec {WATCH[1]}>&-
+watch_input=${WATCH[1]}
+exec {watch_input}>&-
 wait "$WATCH_PID"
 status=$?
 [[ $status == 0 ]] || fail "the watcher ended with status $status after its input closed"
