@@ -27,7 +27,7 @@ export default defineConfig({
   resolve: process.env.VITEST ? { conditions: ["browser"] } : undefined,
   test: {
     environment: "jsdom",
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.ts", "bench/**/*.test.ts"],
     // Mounting whole screens in jsdom can take seconds when the machine is busy.
     testTimeout: 30_000,
   },

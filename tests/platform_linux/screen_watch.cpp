@@ -13,7 +13,10 @@
 //   type TEXT                      types lower-case letters, digits and spaces
 //   key KEYSYM [NAME MS]           presses KEYSYM, then waits up to MS for NAME on screen
 //   click X Y [NAME MS]            clicks there, then waits up to MS for NAME on screen
-// Waits answer "shown <ms> <first change ms or -1> <damage events>" or "missed ...".
+// Waits answer "shown <ms> <first change ms or -1> <damage events>" or "missed ...". A command
+// that fails answers "error <what>" (an X error among them: a region past the window's edge, a
+// window gone) and the next command is served; "last" and "changed" are kept for save alone.
+// Losing the X display ends the watcher with a message on stderr and exit status 3.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -45,6 +48,51 @@ constexpr int IDLE_READ_MS = 100;
 // A row's or a heading's text brings this many colours at least; a blank view, one.
 constexpr long MIN_DRAWN_COLOURS = 16;
 constexpr useconds_t KEY_HOLD_US = 15'000, KEY_GAP_US = 40'000;
+constexpr int DISPLAY_LOST_STATUS = 3;
+
+// The first X error since the last check. Xlib calls the handler while it reads the server's
+// replies, where no request may be made: it only notes the error, the command reports it.
+XErrorEvent first_error{};
+bool error_seen = false;
+
+int note_error(Display*, XErrorEvent* error) {
+  if (!error_seen) first_error = *error;
+  error_seen = true;
+  return 0;
+}
+
+[[noreturn]] int display_lost(Display*) {
+  std::fprintf(stderr, "tarvokseal-screen-watch: lost the X display\n");
+  std::fflush(stderr);
+  _exit(DISPLAY_LOST_STATUS);
+}
+
+// Answers what went wrong since the last call ("BadMatch (invalid parameter attributes) in
+// X_GetImage"), or "" if nothing did.
+std::string take_error(Display* display) {
+  XSync(display, False);
+  if (!error_seen) return "";
+  error_seen = false;
+  char what[128] = "", request[128] = "";
+  XGetErrorText(display, first_error.error_code, what, sizeof what);
+  const std::string code = std::to_string(first_error.request_code);
+  XGetErrorDatabaseText(display, "XRequest", code.c_str(), "", request, sizeof request);
+  std::string text = what;
+  if (request[0] != '\0') return text + " in " + request;
+  // An extension's request: named by its extension and its minor code.
+  std::string extension = "request " + code;
+  int count = 0;
+  if (char** names = XListExtensions(display, &count)) {
+    for (int i = 0; i < count; ++i) {
+      int opcode = 0, event = 0, error = 0;
+      if (XQueryExtension(display, names[i], &opcode, &event, &error) && opcode == first_error.request_code) {
+        extension = names[i];
+      }
+    }
+    XFreeExtensionList(names);
+  }
+  return text + " in " + extension + " " + std::to_string(first_error.minor_code);
+}
 
 struct Picture {
   int x = 0, y = 0, width = 0, height = 0;
@@ -113,6 +161,7 @@ class WindowPixels {
     double since = start;
     while (now_ms() - start < limit_ms) {
       picture = read(x, y, width, height);
+      if (error_seen) return false;
       if (!same(picture, last)) {
         last = picture;
         since = now_ms();
@@ -172,6 +221,7 @@ class WindowPixels {
     for (bool look = true;;) {
       if (look) {
         seen = read(want.x, want.y, want.width, want.height);
+        if (error_seen) return "error";
         const double at = now_ms() - start;
         if (first_change < 0 && !same(seen, before)) {
           first_change = at;
@@ -244,7 +294,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvokseal-screen-watch: no X display\n");
     return 1;
   }
-  WindowPixels screen(display, static_cast<Window>(std::strtoul(argv[1], nullptr, 0)));
+  XSetErrorHandler(note_error);
+  XSetIOErrorHandler(display_lost);
+  const auto window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0) {
+    std::fprintf(stderr, "tarvokseal-screen-watch: no window %s: %s\n", argv[1], take_error(display).c_str());
+    return 1;
+  }
+  WindowPixels screen(display, window);
+  if (const std::string error = take_error(display); !error.empty()) {
+    std::fprintf(stderr, "tarvokseal-screen-watch: window %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
   std::map<std::string, Picture> pictures;
   std::string input;
   while (std::getline(std::cin, input)) {
@@ -252,6 +314,8 @@ int main(int argc, char** argv) {
     std::string command;
     words >> command;
     std::string answer = "ok";
+    // The pictures a wait writes: a wait on one would compare what it reads with itself.
+    const auto reserved = [](const std::string& name) { return name == "last" || name == "changed"; };
     if (command == "focus") {
       screen.focus();
     } else if (command == "grab") {
@@ -259,12 +323,18 @@ int main(int argc, char** argv) {
       int x = 0, y = 0, w = 0, h = 0;
       double quiet = -1, limit = 0;
       words >> name >> x >> y >> w >> h >> quiet >> limit;
-      if (quiet < 0) {
-        pictures[name] = screen.read(x, y, w, h);
-      } else if (!screen.settled(x, y, w, h, quiet, limit, pictures[name])) {
-        answer = "error not settled";
+      if (name.empty() || w <= 0 || h <= 0) {
+        answer = "error grab needs NAME X Y W H";
+      } else if (reserved(name)) {
+        answer = "error " + name + " is kept for what a wait saw";
+      } else {
+        if (quiet < 0) {
+          pictures[name] = screen.read(x, y, w, h);
+        } else if (!screen.settled(x, y, w, h, quiet, limit, pictures[name])) {
+          answer = "error not settled";
+        }
+        if (answer == "ok" && pictures[name].pixels.empty()) answer = "error no pixels";
       }
-      if (pictures[name].pixels.empty()) answer = "error no pixels";
     } else if (command == "save") {
       std::string name, file;
       words >> name >> file;
@@ -303,6 +373,8 @@ int main(int argc, char** argv) {
       } else if (name.empty()) {
         if (command == "click") screen.move(x, y);
         command == "key" ? screen.press(symbol) : screen.click();
+      } else if (reserved(name)) {
+        answer = "error " + name + " is kept for what a wait saw";
       } else if (!pictures.count(name)) {
         answer = "error unknown " + name;
       } else {
@@ -321,6 +393,7 @@ int main(int argc, char** argv) {
     } else {
       answer = "error unknown command " + command;
     }
+    if (const std::string error = take_error(display); !error.empty()) answer = "error " + error;
     std::cout << answer << std::endl;
   }
   XCloseDisplay(display);

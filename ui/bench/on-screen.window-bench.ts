@@ -7,12 +7,12 @@
 // The vault has the program's own key derivation costs. Prints a table with the load average and
 // writes build/default/bench/ui-on-screen-window.json; the pictures the detector matched against
 // and what it saw go to build/default/bench/on-screen/. SCREEN_SIZES=100,1000 and SCREEN_POLICIES=never pick a part.
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { createInterface } from "node:readline";
 import { SOURCE_DIR } from "../e2e/page-files";
+import { ScreenWatch } from "./screen-watch";
 import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
 import { launch, test, waitUntil, type WindowApp } from "../window/driver";
 
@@ -41,60 +41,25 @@ interface Box {
   height: number;
 }
 
-/** One tarvokseal-screen-watch on the program's window: a command a line, an answer a line. */
-class ScreenWatch {
-  private readonly answers: string[] = [];
-  private waiting: ((line: string) => void) | null = null;
+/** Keeps the region as the picture `name` once it shows a drawing that stays for 3 s (a
+ *  composited view can hold an early frame, even a blank one, for more than a second). */
+async function grab(watch: ScreenWatch, name: string, box: Box): Promise<void> {
+  await watch.send(`grab ${name} ${box.x} ${box.y} ${box.width} ${box.height} 3000 ${2 * WAIT_LIMIT_MS}`);
+}
 
-  private constructor(private readonly child: ChildProcess) {
-    createInterface({ input: child.stdout! }).on("line", (line) => {
-      if (this.waiting) {
-        const answer = this.waiting;
-        this.waiting = null;
-        answer(line);
-      } else {
-        this.answers.push(line);
-      }
-    });
-  }
-
-  static start(windowId: string): ScreenWatch {
-    return new ScreenWatch(spawn(WATCH_BINARY, [windowId], { stdio: ["pipe", "pipe", "inherit"] }));
-  }
-
-  async send(command: string): Promise<string> {
-    const answer = new Promise<string>((resolve) => {
-      const queued = this.answers.shift();
-      if (queued !== undefined) resolve(queued);
-      else this.waiting = resolve;
-    });
-    this.child.stdin!.write(command + "\n");
-    const line = await answer;
-    if (line.startsWith("error")) throw new Error(`screen watch: ${command}: ${line}`);
-    return line;
-  }
-
-  /** Keeps the region as the picture `name` once it shows a drawing that stays for 3 s (a
-   *  composited view can hold an early frame, even a blank one, for more than a second). */
-  async grab(name: string, box: Box): Promise<void> {
-    await this.send(`grab ${name} ${box.x} ${box.y} ${box.width} ${box.height} 3000 ${2 * WAIT_LIMIT_MS}`);
-  }
-
-  /** Milliseconds from the action to `name` on screen, and to the region's first change. Saves
-   *  what the detector saw as `<saveAs>-changed` and `<saveAs>-shown`. */
-  async until(action: string, name: string, saveAs: string): Promise<{ shown: number | null; firstChange: number; damages: number }> {
-    const [word, shown, firstChange, damages] = (await this.send(`${action} ${name} ${WAIT_LIMIT_MS}`)).split(" ");
-    await this.send(`save changed ${picture(`${saveAs}-changed`)}`);
-    await this.send(`save last ${picture(`${saveAs}-shown`)}`);
-    // A composited view may never show the settled picture again: counted as missed.
-    return { shown: word === "shown" ? Number(shown) : null, firstChange: Number(firstChange), damages: Number(damages) };
-  }
-
-  async stop(): Promise<void> {
-    const gone = new Promise((resolve) => this.child.once("exit", resolve));
-    this.child.stdin!.end();
-    await gone;
-  }
+/** Milliseconds from the action to `name` on screen, and to the region's first change. Saves
+ *  what the detector saw as `<saveAs>-changed` and `<saveAs>-shown`. */
+async function until(
+  watch: ScreenWatch,
+  action: string,
+  name: string,
+  saveAs: string,
+): Promise<{ shown: number | null; firstChange: number; damages: number }> {
+  const [word, shown, firstChange, damages] = (await watch.send(`${action} ${name} ${WAIT_LIMIT_MS}`)).split(" ");
+  await watch.send(`save changed ${picture(`${saveAs}-changed`)}`);
+  await watch.send(`save last ${picture(`${saveAs}-shown`)}`);
+  // A composited view may never show the settled picture again: counted as missed.
+  return { shown: word === "shown" ? Number(shown) : null, firstChange: Number(firstChange), damages: Number(damages) };
 }
 
 function programWindow(): string {
@@ -173,7 +138,7 @@ interface Run {
 
 /** `copy`: the window's data folder does not hold the vault yet. */
 async function measure(win: WindowApp, vault: string, copy: boolean, logins: number, policy: string): Promise<Run[]> {
-  const watch = ScreenWatch.start(programWindow());
+  const watch = ScreenWatch.start(WATCH_BINARY, programWindow());
   try {
     const runs: Run[] = [];
     let geometry: Geometry | null = null;
@@ -201,20 +166,20 @@ async function measure(win: WindowApp, vault: string, copy: boolean, logins: num
         await win.frames(3);
         const found = await win.exec<Geometry>(LIST_GEOMETRY);
         geometry = found;
-        await watch.grab("list", found.firstRow);
+        await grab(watch, "list", found.firstRow);
         await watch.send(`click ${found.target.x + 20} ${found.target.y + Math.round(found.target.height / 2)}`);
         const heading = await waitUntil(() => win.exec<Box | null>(HEADING_BOX, found.targetTitle), { message: "the clicked row's detail" });
         await win.frames(3);
-        await watch.grab("detail", heading);
+        await grab(watch, "detail", heading);
         await watch.send(`save list ${picture(`list-${logins}-${policy}`)}`);
         await watch.send(`save detail ${picture(`detail-${logins}-${policy}`)}`);
         continue;
       }
-      const list = await watch.until("key Return", "list", `list-${logins}-${policy}-run${pass}`);
+      const list = await until(watch, "key Return", "list", `list-${logins}-${policy}-run${pass}`);
       await waitUntil(() => win.exec<boolean>(ROWS_IN_PAGE, logins), { timeout: WAIT_LIMIT_MS, message: "every row" });
       await win.frames(3);
       const { target } = geometry;
-      const detail = await watch.until(`click ${target.x + 20} ${target.y + Math.round(target.height / 2)}`, "detail", `detail-${logins}-${policy}-run${pass}`);
+      const detail = await until(watch, `click ${target.x + 20} ${target.y + Math.round(target.height / 2)}`, "detail", `detail-${logins}-${policy}-run${pass}`);
       runs.push({ enterToListMs: list.shown, enterToFirstChangeMs: list.firstChange, clickToDetailMs: detail.shown, load1: load });
     }
     return runs;
