@@ -63,7 +63,7 @@ describe("ItemList builds a long list in steps", () => {
     await view.rerender({ ...props, items: next, shown: next });
     await rendered();
     // Built at once: the new list up to its last row built before, so those rows keep their elements.
-    const lastKept = next.findLastIndex((item) => elementOf.has(item.id));
+    const lastKept = next.map((item) => elementOf.has(item.id)).lastIndexOf(true);
     expect(builtIds()).toEqual(next.slice(0, lastKept + 1).map((item) => item.id));
     for (const row of rowElements()) if (elementOf.has(row.dataset.id)) expect(row).toBe(elementOf.get(row.dataset.id));
 
