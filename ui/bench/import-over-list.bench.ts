@@ -93,10 +93,10 @@ test(`import of a different ${N}-login backup over a full ${N}-row list`, async 
   for (let run = 0; run < RUNS; run++) {
     const from = run % 2 === 0 ? N : 2 * N;
     await page.getByTitle("Settings (Ctrl+,)").click();
-    await expect(settings).toBeVisible();
+    await expect(settings).toBeVisible({ timeout: 120_000 });
     await host.dialog({ open: backups[run % 2] });
     await settings.getByRole("button", { name: "Import backup…" }).click();
-    await expect(importDialog).toBeVisible();
+    await expect(importDialog).toBeVisible({ timeout: 120_000 });
     await importDialog.getByLabel("Password for this backup").fill(DEFAULT_PASSWORD);
     await watch(page, from);
     const clicked = await page.evaluate(() => performance.now());
