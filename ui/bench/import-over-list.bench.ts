@@ -48,14 +48,9 @@ function watch(page: Page, from: number): Promise<void> {
         const number = Number(row?.querySelector(".item-title")?.textContent?.split(" ").at(-1));
         return number > from && number <= from + n;
       };
+      // The frame callback runs before its paint; the task it posts, after.
       const afterPaint = () =>
-        new Promise<number>((resolve) =>
-          requestAnimationFrame(() => {
-            const channel = new MessageChannel();
-            channel.port1.onmessage = () => resolve(performance.now());
-            channel.port2.postMessage(null);
-          }),
-        );
+        new Promise<number>((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0)));
       const when = (done: () => boolean) =>
         new Promise<number>((resolve) => {
           const check = () => (done() ? void afterPaint().then(resolve) : requestAnimationFrame(check));
