@@ -1,7 +1,7 @@
 // The import of a different 10,000-login backup over a full 10,000-row list, in Chromium: the
-// longest task from the Replace Vault click until every new row is in the page, and the time
-// until the first new row is painted and until every row is. Three imports, alternating two backups so each replaces
-// every id on screen. Prints the figures with the load average and writes
+// longest task from the Replace Vault click until every new row is in the page, and the times
+// until the first new row, and every row, are painted. Three imports, alternating two backups
+// so each replaces every id on screen. Prints the figures with the load average and writes
 // build/default/bench/ui-import-over-list.json. Not a test: nothing is asserted beyond the
 // screens being right.
 import { mkdirSync, writeFileSync } from "node:fs";
