@@ -1,8 +1,9 @@
 import "@testing-library/jest-dom/vitest";
 import "@testing-library/svelte/vitest";
 import "../../../test-support/dialog-polyfill";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, getDefaultNormalizer, render, screen, within } from "@testing-library/svelte";
+import { tick } from "svelte";
 import MainLayout from "./MainLayout.svelte";
 import { setBridge } from "../../bridge";
 import type { ItemDetail, ItemSummary } from "../../api/types";
@@ -299,5 +300,88 @@ describe("MainLayout", () => {
     expect(heading()).toBe("New password");
     expect(title().value).toBe(typeInNewForm ? "Half typed" : "");
     expect(question()?.open).toBe(false);
+  });
+});
+
+// Keys on a list whose build is still in steps (120 rows at once, then 1,000 per task, the
+// first after a frame): the clock stands still until a test moves it, so the last row is not
+// built yet when the keys come.
+describe("MainLayout over a list still being built", () => {
+  const N = 1500;
+  const many: ItemSummary[] = Array.from({ length: N }, (_, n) => ({
+    id: `login-${n}`,
+    kind: "password",
+    title: `Login ${String(n).padStart(5, "0")}`,
+    subtitle: "",
+    updated: 1,
+  }));
+  const detailOf = (id: string): ItemDetail => {
+    const item = many.find((entry) => entry.id === id) as ItemSummary;
+    return { kind: "password", id, title: item.title, username: "u", has_totp: false, created: 1, updated: 1 };
+  };
+  const last = many[N - 1];
+
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  /** The replies' promise chains and Svelte's updates, without moving the clock. */
+  async function answered() {
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+    await tick();
+  }
+
+  async function showMany(bridge = new ScriptedBridge()) {
+    bridge
+      .answer("list_items", () => many)
+      .answer("list_templates", [])
+      .answer("get_item", (args) => detailOf(args.id as string));
+    setBridge(bridge);
+    render(MainLayout, { onlock: vi.fn(), onnotify: vi.fn(), onopensettings: vi.fn(), onopenshortcuts: vi.fn() });
+    await answered();
+    expect(rows().length).toBeLessThan(N);
+    expect(heading()).toBe(many[0].title);
+    return bridge;
+  }
+  const key = async (name: string) => {
+    await fireEvent.keyDown(document.activeElement ?? document.body, { key: name });
+    await answered();
+  };
+  const rowOf = (id: string) => document.querySelector<HTMLElement>(`[role="option"][data-id="${id}"]`);
+
+  it("End, E and Delete act on the last item before its row exists", async () => {
+    const bridge = await showMany();
+    rows()[0].focus();
+    await key("End");
+    expect(rowOf(last.id)).toBeNull();
+    expect(bridge.sent("get_item").at(-1)).toEqual({ id: last.id });
+    expect(heading()).toBe(last.title);
+
+    await key("e");
+    expect(rowOf(last.id)).toBeNull();
+    expect((document.getElementById("form-title") as HTMLInputElement | null)?.value).toBe(last.title);
+    await key("Escape");
+    expect(document.getElementById("form-title")).toBeNull();
+
+    bridge.answer("delete_item", null);
+    await key("Delete");
+    expect(rowOf(last.id)).toBeNull();
+    const dialog = screen.getByRole("dialog", { name: "Delete Item" });
+    expect(dialog).toHaveAttribute("open");
+    await fireEvent.click(within(dialog).getByRole("button", { name: "Delete" }));
+    await answered();
+    expect(bridge.sent("delete_item")).toEqual([{ id: last.id }]);
+  });
+
+  it("the keyboard focus follows the selection to a row built later", async () => {
+    await showMany();
+    rows()[0].focus();
+    await key("End");
+    // Not built yet: the focus can only wait on the row it was on.
+    expect(rowOf(last.id)).toBeNull();
+    await vi.runAllTimersAsync();
+    const row = rowOf(last.id);
+    expect(row).toHaveAttribute("aria-selected", "true");
+    expect(document.activeElement).toBe(row);
+    expect(row).toHaveAttribute("tabindex", "0");
   });
 });
