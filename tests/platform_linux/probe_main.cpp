@@ -31,6 +31,12 @@ const out = {};
 const invoke = (cmd, args) => bridge.invoke(cmd, args);
 const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// What arrives on its own time (reports, events) is waited for, up to 20 s on a slow machine;
+// then a moment more, for any that should not come.
+const arrived = async (done) => {
+  for (const end = performance.now() + 20000; !done() && performance.now() < end;) await sleep(20);
+  await sleep(300);
+};
 out.url = location.href;
 out.title = document.title;
 out.theme = document.documentElement.getAttribute("data-theme");
@@ -47,7 +53,7 @@ document.head.appendChild(inline);
 const frame = document.createElement("iframe");
 frame.src = "https://example.com/";
 document.body.appendChild(frame);
-await sleep(300);
+await arrived(() => violations.length >= 2);
 frame.remove();
 out.inlineRan = window.__probeInlineRan;
 out.violations = violations.sort();
@@ -63,7 +69,7 @@ const id = await bridge.subscribe("vault://locked", (payload) => heard.push(payl
 out.subscriptionId = typeof id;
 out.created = await settle(invoke("create_vault", { password: "correct horse battery" }));
 out.lock = await settle(invoke("lock", {}));
-await sleep(300);
+await arrived(() => heard.length >= 1);
 out.lockedEvents = heard.slice();
 await bridge.unsubscribe("vault://locked", id);
 out.unlock = await settle(invoke("unlock", { password: "correct horse battery" }));

@@ -149,14 +149,17 @@ TEST(TickerWithoutState, WakesAndDoesNothing) {
   EXPECT_TRUE(fixture.events.events().empty());
 }
 
+// Timed from the stop request: the thread's start and the nap before the request are not the
+// ticker's to answer for. A ticker that sleeps out its second first answers nearly a second
+// after a request made 20 ms into it.
 TEST(TickerThread, StopsPromptlyWhenAsked) {
   AppFixture fixture;
-  const auto start = std::chrono::steady_clock::now();
-  {
-    std::jthread ticker([&](std::stop_token stop) { run_ticker(fixture.app, stop); });
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+  std::jthread ticker([&](std::stop_token stop) { run_ticker(fixture.app, stop); });
+  std::this_thread::sleep_for(20ms);
+  const auto asked = std::chrono::steady_clock::now();
+  ticker.request_stop();
+  ticker.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 900ms);
 }
 
 // Commands, the ticker and the clipboard operations at once: the locks' order keeps them

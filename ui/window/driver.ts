@@ -51,6 +51,33 @@ export async function waitUntil<T>(probe: () => Promise<T>, options: WaitOptions
   }
 }
 
+/** Waits until `when` (milliseconds since the epoch); at once if that has passed. */
+export const sleepUntil = (when: number) => new Promise((resolve) => setTimeout(resolve, Math.max(0, when - Date.now())));
+
+/** How late after its deadline a timed clear may rightly land: a timer or the back end's
+ *  once-a-second check, then the clipboard's round trip through the main loop. */
+export const CLEAR_SLACK_MS = 3000;
+
+/**
+ * Reads `read` every `every` ms until `holds` no longer accepts what it answers, or until
+ * `until` (ms since the epoch) has passed. Answers the last answer and when its read returned,
+ * so a change seen at `seenAt` happened no later than that: a test can bound it from both sides
+ * by the moments it measured, instead of sleeping a fixed time and hoping the machine kept up.
+ */
+export async function watchUntilChanged<T>(
+  read: () => T,
+  holds: (value: T) => boolean,
+  until: number,
+  every = 500,
+): Promise<{ value: T; seenAt: number }> {
+  for (;;) {
+    const value = read();
+    const seenAt = Date.now();
+    if (!holds(value) || seenAt > until) return { value, seenAt };
+    await new Promise((resolve) => setTimeout(resolve, every));
+  }
+}
+
 // Finds by what the user sees: the accessible name of buttons and the labels of fields.
 const FIND_BY_NAME = `
 const [role, name] = arguments;

@@ -9,7 +9,17 @@ import { fileURLToPath } from "node:url";
 import type { AuditReport, ItemInput, ItemSummary } from "../src/lib/api/types";
 import { HostProcess } from "../e2e/host-process";
 import { totpCode } from "../e2e/rfc6238";
-import { test, expect, Keys, SCREENS_DIR, waitUntil, type WindowApp } from "./driver";
+import {
+  test,
+  expect,
+  CLEAR_SLACK_MS,
+  Keys,
+  SCREENS_DIR,
+  sleepUntil,
+  waitUntil,
+  watchUntilChanged,
+  type WindowApp,
+} from "./driver";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const PEEK = process.env.VAULT_CLIPBOARD_PEEK ?? path.resolve(here, "../../build/default/tests/platform_linux/clipboard_peek");
@@ -61,8 +71,6 @@ async function seedVault(dataDir: string): Promise<{ items: ItemSummary[]; repor
 
 const OTHER_TEXT = "Copied by another program";
 
-const sleepUntil = (when: number) => new Promise((resolve) => setTimeout(resolve, Math.max(0, when - Date.now())));
-
 /** A second clipboard client that copies `text` as any GTK program does and holds it. */
 async function ownClipboard(text: string, seconds: number): Promise<ChildProcess> {
   const child = spawn(PEEK, ["--own", text, String(seconds)], { stdio: ["ignore", "pipe", "inherit"] });
@@ -101,6 +109,16 @@ const textOf = (win: WindowApp, css: string) =>
   win.exec<string>(`return document.querySelector(arguments[0])?.textContent ?? "";`, css);
 const shownCode = (win: WindowApp) => textOf(win, ".totp-code");
 
+/** How long the page keeps a copied code on the clipboard. */
+const TOTP_CLEAR_MS = 15_000;
+
+/** The codes of every period from the one before `from` to the one after `to` (ms since the epoch). */
+function totpCodesAround(from: number, to: number): string[] {
+  const codes: string[] = [];
+  for (let t = Math.floor(from / 1000) - 30; t <= Math.floor(to / 1000) + 30; t += 30) codes.push(totpCode(SECRET, t));
+  return codes;
+}
+
 test("TOTP set up from an otpauth URI, its code, its clipboard copy and clearing, and its removal", async ({ win }) => {
   test.setTimeout(240_000);
   const { items } = await unlockSeeded(win);
@@ -116,55 +134,91 @@ test("TOTP set up from an otpauth URI, its code, its clipboard copy and clearing
   await win.gone("dialog", "Configure Two-Factor Authenticator (TOTP)");
   await waitUntil(async () => /^\d{3} \d{3}$/.test(await shownCode(win)), { message: "a code shown" });
   // The window's clock is the real one: the code is this or the neighbouring period's.
-  const now = Date.now() / 1000;
-  const expected = [now - 30, now, now + 30].map((t) => totpCode(SECRET, t));
-  expect(expected).toContain((await shownCode(win)).replace(" ", ""));
+  const shownAt = Date.now();
+  expect(totpCodesAround(shownAt, shownAt)).toContain((await shownCode(win)).replace(" ", ""));
   expect(await textOf(win, ".issuer-pill")).toBe("Northwind");
   await win.shot("totp-card");
 
   // Copy, inside the click as the page's asynchronous clipboard write, and see what another
   // program sees: the code at once; then the card goes (another item is shown) and at 15 s,
-  // from the page's timer, the code leaves the clipboard all the same.
-  const copiedCode = (await shownCode(win)).replace(" ", "");
+  // from the page's timer, the code leaves the clipboard all the same. The period may turn
+  // while the click is on its way, so the copy holds the code shown just before or just after it.
+  const shownBefore = (await shownCode(win)).replace(" ", "");
   const copiedAt = Date.now();
   await win.click("button", "Copy 2FA Code");
+  const shownAfter = (await shownCode(win)).replace(" ", "");
   const toast = await win.exec<string>(
     `return new Promise((done) => { const look = () => { const t = document.querySelector(".toast-text"); t ? done(t.textContent) : setTimeout(look, 50); }; look(); });`,
   );
+  // The page wrote the code before it showed the toast.
+  const toastAt = Date.now();
   await win.frames();
   const counting = await win.exec<string>(`return document.querySelector(".countdown-text")?.textContent ?? "";`);
+  const countingAt = Date.now();
   const afterCopy = peekClipboard();
   await win.shot("totp-copied");
   await openItem(win, items, "Atlas Tax Office");
-  await sleepUntil(copiedAt + 17_000);
-  const afterClear = peekClipboard();
+  const cleared = await watchUntilChanged(
+    peekClipboard,
+    (seen) => seen.text === afterCopy.text,
+    toastAt + TOTP_CLEAR_MS + CLEAR_SLACK_MS,
+  );
+  const afterClear = cleared.value;
 
   // Again, with another program copying its own text in between: the page reads that the
   // clipboard no longer holds its code and leaves the other program's text alone.
   await openItem(win, items, "Northwind Mail");
   await waitUntil(async () => /^\d{3} \d{3}$/.test(await shownCode(win)), { message: "a code shown again" });
-  const secondCode = (await shownCode(win)).replace(" ", "");
+  const secondBefore = (await shownCode(win)).replace(" ", "");
   const secondAt = Date.now();
   await win.click("button", "Copy 2FA Code");
-  await waitUntil(async () => peekClipboard().text === secondCode, { message: "the second code on the clipboard" });
+  const secondShown = [secondBefore, (await shownCode(win)).replace(" ", "")];
+  await waitUntil(async () => (await textOf(win, ".totp-body .countdown-text")) !== "", { message: "the second countdown" });
+  await waitUntil(async () => secondShown.includes(peekClipboard().text), { message: "the second code on the clipboard" });
   const afterSecondCopy = peekClipboard();
-  const other = await ownClipboard(OTHER_TEXT, 40);
+  const other = await ownClipboard(OTHER_TEXT, 60);
   try {
     const afterOtherCopy = peekClipboard();
-    await sleepUntil(secondAt + 17_000);
+    // The page's clear was set before the button's countdown began, so once the countdown has
+    // ended the clear has run (or it is late, and the wait below gives it its slack).
+    await waitUntil(async () => (await textOf(win, ".totp-body .countdown-text")) === "", {
+      message: "the second countdown ended",
+      timeout: 40_000,
+    });
+    await sleepUntil(Math.max(Date.now() + 1000, secondAt + TOTP_CLEAR_MS + CLEAR_SLACK_MS));
     const afterOtherClear = peekClipboard();
-    const record = { copiedCode, toast, counting, afterCopy, afterClear, secondCode, afterSecondCopy, afterOtherCopy, afterOtherClear };
+    const record = {
+      shownAroundCopy: [shownBefore, shownAfter],
+      toast,
+      counting,
+      afterCopy,
+      afterClear,
+      clearSeenAfterMs: cleared.seenAt - copiedAt,
+      secondShown,
+      afterSecondCopy,
+      afterOtherCopy,
+      afterOtherClear,
+    };
     mkdirSync(SCREENS_DIR, { recursive: true });
     writeFileSync(path.join(SCREENS_DIR, "totp-clipboard-record.json"), JSON.stringify(record, null, 2) + "\n");
     console.log(`page clipboard in the real window: ${JSON.stringify(record)}`);
 
     expect(toast).toBe("2FA code copied to clipboard");
-    expect(counting).toMatch(/^Copied · 1[45]s$/);
-    expect(afterCopy.text).toBe(copiedCode);
+    // The button counts down from 15 once a second from after the click: no more seconds
+    // have gone than the time measured from the click to the read.
+    const countedFrom = Math.max(0, TOTP_CLEAR_MS / 1000 - Math.floor((countingAt - copiedAt + 50) / 1000));
+    expect(counting).toMatch(/^Copied · \d+s$/);
+    const left = Number(/(\d+)s$/.exec(counting)![1]);
+    expect(left).toBeLessThanOrEqual(TOTP_CLEAR_MS / 1000);
+    expect(left).toBeGreaterThanOrEqual(Math.max(1, countedFrom));
+    expect([shownBefore, shownAfter]).toContain(afterCopy.text);
+    expect(totpCodesAround(copiedAt, toastAt)).toContain(afterCopy.text);
     // The page's write carries no password-manager hint (only the back end's copies do).
     expect(afterCopy.hint).toBe("<none>");
+    // Cleared, and not before 15 s from the click.
     expect(afterClear.text).toBe("<none>");
-    expect(afterSecondCopy.text).toBe(secondCode);
+    expect(cleared.seenAt - copiedAt).toBeGreaterThanOrEqual(TOTP_CLEAR_MS);
+    expect(secondShown).toContain(afterSecondCopy.text);
     expect(afterOtherCopy.text).toBe(OTHER_TEXT);
     expect(afterOtherClear.text).toBe(OTHER_TEXT);
   } finally {

@@ -10,7 +10,18 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { answerFileDialog, test, expect, Keys, PROBE_BINARY, SCREENS_DIR, WindowApp, waitUntil } from "./driver";
+import {
+  answerFileDialog,
+  test,
+  expect,
+  CLEAR_SLACK_MS,
+  Keys,
+  PROBE_BINARY,
+  SCREENS_DIR,
+  WindowApp,
+  waitUntil,
+  watchUntilChanged,
+} from "./driver";
 import { Driver } from "./webdriver";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -23,8 +34,6 @@ const TOTP_URI = "otpauth://totp/Northwind:amara.okafor@example.com?secret=JBSWY
 
 // Key derivation runs at the real costs here; a loaded machine may take a while.
 const KDF_WAIT = 90_000;
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Starts the program on a given data home (kept after closing), without touching the theme. */
 async function launchOn(dataHome: string): Promise<{ win: WindowApp; close: () => Promise<void> }> {
@@ -204,17 +213,21 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       await waitUntil(async () => (await rowTitles(win)).length === 2, { message: "search cleared by Esc" });
 
       // ---- Copy: another program sees it with the hint; it is cleared after the setting (20 s).
+      // The clear is due that long after the copy, which came after the click and before the
+      // toast: it is seen no sooner than the setting after the click, and within its slack.
       await selectRow(win, "Northwind Mail");
+      const copyClicked = Date.now();
       await win.click("button", "Copy Password");
       await expectToast(win, "password copied to clipboard.");
+      const copyAnswered = Date.now();
       const copied = peekClipboard();
       record.copied = { text: copied.text === generated ? "<the generated password>" : copied.text, hint: copied.hint };
       expect(copied.text).toBe(generated);
       expect(copied.hint).toBe("secret");
-      await sleep(22_000);
-      const cleared = peekClipboard();
-      record.clearedAfter20s = cleared;
-      expect(cleared.text).not.toBe(generated);
+      const cleared = await watchUntilChanged(peekClipboard, (seen) => seen.text === generated, copyAnswered + 20_000 + CLEAR_SLACK_MS);
+      record.clearedAfter20s = { ...cleared.value, seenAfterMs: cleared.seenAt - copyClicked };
+      expect(cleared.value.text).not.toBe(generated);
+      expect(cleared.seenAt - copyClicked).toBeGreaterThanOrEqual(20_000);
 
       // ---- Audit.
       await win.click("button", "Security Audit");
@@ -240,11 +253,14 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       await win.shot("settings");
       await win.click("button", "Done");
       await win.gone("dialog", "Settings");
+      const againClicked = Date.now();
       await win.click("button", "Copy Password");
       await waitUntil(async () => peekClipboard().text === generated, { message: "copied again" });
-      await sleep(12_000);
-      record.clearedAfter10s = peekClipboard();
-      expect(peekClipboard().text).not.toBe(generated);
+      const againSeen = Date.now();
+      const clearedAgain = await watchUntilChanged(peekClipboard, (seen) => seen.text === generated, againSeen + 10_000 + CLEAR_SLACK_MS);
+      record.clearedAfter10s = { ...clearedAgain.value, seenAfterMs: clearedAgain.seenAt - againClicked };
+      expect(clearedAgain.value.text).not.toBe(generated);
+      expect(clearedAgain.seenAt - againClicked).toBeGreaterThanOrEqual(10_000);
 
       // ---- A new master password.
       await chord(win, Keys.Control, ",");
