@@ -7,7 +7,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import type { Page } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 import { test, expect, DEFAULT_PASSWORD } from "../e2e/fixtures";
 import { HostProcess } from "../e2e/host-process";
 import { SOURCE_DIR } from "../e2e/page-files";
@@ -67,6 +67,22 @@ function watch(page: Page, from: number): Promise<void> {
   );
 }
 
+/** Waits for the dialog of this title to be open. Not `expect(...).toBeVisible()`: each of its
+ * polls that finds nothing takes an accessibility snapshot of the whole page, which over 10,000
+ * rows holds the page's main thread for minutes, so a dialog that opens a moment after the first
+ * poll (the file choice answers from the host) is not seen before the timeout. */
+async function dialogOpened(page: Page, title: string): Promise<Locator> {
+  try {
+    await page.locator(`dialog[open][aria-label="${title}"]`).waitFor({ state: "visible", timeout: 120_000 });
+  } catch (error) {
+    throw new Error(`the ${title} dialog did not open within 120 s`, { cause: error });
+  }
+  const dialog = page.getByRole("dialog", { name: title });
+  const found = await dialog.count();
+  if (found !== 1) throw new Error(`the open ${title} dialog is found ${found} times by its role and name`);
+  return dialog;
+}
+
 test(`import of a different ${N}-login backup over a full ${N}-row list`, async ({ app, seed, host }) => {
   test.setTimeout(1_800_000);
   const loadBefore = os.loadavg().map((x) => Math.round(x * 10) / 10);
@@ -80,18 +96,16 @@ test(`import of a different ${N}-login backup over a full ${N}-row list`, async 
   const rows = page.locator(".item-row");
   await expect(rows).toHaveCount(N, { timeout: 120_000 });
 
-  const settings = page.getByRole("dialog", { name: "Settings" });
-  const importDialog = page.getByRole("dialog", { name: "Import Backup" });
   const longest: number[] = [];
   const toFirstPaint: number[] = [];
   const toAllBuilt: number[] = [];
   for (let run = 0; run < RUNS; run++) {
     const from = run % 2 === 0 ? N : 2 * N;
     await page.getByTitle("Settings (Ctrl+,)").click();
-    await expect(settings).toBeVisible({ timeout: 120_000 });
+    const settings = await dialogOpened(page, "Settings");
     await host.dialog({ open: backups[run % 2] });
     await settings.getByRole("button", { name: "Import backup…" }).click();
-    await expect(importDialog).toBeVisible({ timeout: 120_000 });
+    const importDialog = await dialogOpened(page, "Import Backup");
     await importDialog.getByLabel("Password for this backup").fill(DEFAULT_PASSWORD);
     await watch(page, from);
     const clicked = await page.evaluate(() => performance.now());
