@@ -1,6 +1,6 @@
 // filter.ts — the kind filter's counts and the narrowing of the item list by kind and search.
-// Pure. The lower-cased texts are built once per list (buildSearchIndex), so a keystroke only
-// runs substring tests.
+// Pure. The lower-cased texts are built once per summary (a summary kept across replies keeps
+// them) and gathered once per list (buildSearchIndex), so a keystroke only runs substring tests.
 import type { ItemKind, ItemSummary } from "./api/types";
 
 export type FilterId = "all" | ItemKind;
@@ -17,12 +17,21 @@ export interface SearchIndex {
   readonly subtitles: readonly string[];
 }
 
+// Summaries are never changed in place (a changed item arrives as a new object).
+const lowered = new WeakMap<ItemSummary, { title: string; subtitle: string }>();
+
 export function buildSearchIndex(items: readonly ItemSummary[]): SearchIndex {
   const titles = new Array<string>(items.length);
   const subtitles = new Array<string>(items.length);
   for (let i = 0; i < items.length; i++) {
-    titles[i] = items[i].title.toLowerCase();
-    subtitles[i] = items[i].subtitle.toLowerCase();
+    const item = items[i];
+    let keys = lowered.get(item);
+    if (keys === undefined) {
+      keys = { title: item.title.toLowerCase(), subtitle: item.subtitle.toLowerCase() };
+      lowered.set(item, keys);
+    }
+    titles[i] = keys.title;
+    subtitles[i] = keys.subtitle;
   }
   return { titles, subtitles };
 }

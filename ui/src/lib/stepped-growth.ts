@@ -1,9 +1,12 @@
 // stepped-growth.ts — a long list put into the page in steps: the first entries at once, then
 // more in tasks of their own, so the first entries reach the screen before the rest are built
-// and input is answered between steps. Each list says how much a step builds and what the first
-// later step waits for: the next paint (the item list, whose first screenfuls must be seen at
-// once), or only a task (the audit's findings). Later steps never wait for a frame: a slow
-// compositor would stretch a build that waited for one per step.
+// and input is answered between steps.
+// - Counted steps (`growCount`): each step adds a fixed number of entries, in plain tasks or
+//   after a first paint (the audit's findings).
+// - Timed steps (`inTimedSteps`): one step per frame, each sized from what the steps before it
+//   cost, their share of the frame's rendering included, so that no step outlasts a frame
+//   budget in whatever engine runs it (the item list, whose rows cost far more to lay out in
+//   one engine than in another).
 
 export interface GrowthPolicy {
   /** Entries built at once. */
@@ -19,15 +22,16 @@ export const FRAME_FALLBACK_MS = 100;
 
 /**
  * Runs `step` in a task after the next frame: a frame callback runs before its paint, so the
- * task it posts comes after. Answers a cancel.
+ * task it posts comes after. `step` receives the time from the frame callback to that task (the
+ * frame's own rendering), or null when the fallback timer ran it. Answers a cancel.
  */
-export function afterPaint(step: () => void): () => void {
+export function afterPaint(step: (renderMs: number | null) => void, now: () => number = () => performance.now()): () => void {
   let task: ReturnType<typeof setTimeout> | undefined;
   let frame: number | undefined;
-  const fallback = setTimeout(run, FRAME_FALLBACK_MS);
-  function run() {
+  const fallback = setTimeout(() => run(null), FRAME_FALLBACK_MS);
+  function run(renderMs: number | null) {
     cancel();
-    step();
+    step(renderMs);
   }
   function cancel() {
     clearTimeout(fallback);
@@ -37,7 +41,8 @@ export function afterPaint(step: () => void): () => void {
   if (typeof requestAnimationFrame === "function") {
     frame = requestAnimationFrame(() => {
       frame = undefined;
-      task = setTimeout(run, 0);
+      const framedAt = now();
+      task = setTimeout(() => run(now() - framedAt), 0);
     });
   }
   return cancel;
@@ -56,7 +61,7 @@ export function inSteps(wait: GrowthPolicy["wait"], chunk: () => boolean): () =>
     timer = setTimeout(step, 0);
     return () => clearTimeout(timer);
   }
-  const cancelFirst = afterPaint(step);
+  const cancelFirst = afterPaint(() => step());
   return () => {
     cancelFirst();
     clearTimeout(timer);
@@ -80,4 +85,56 @@ export function growCount(
     grown(count);
     return count < total;
   });
+}
+
+/** How timed steps are sized. */
+export interface StepBudget {
+  /** What one step may cost, its share of the next frame's rendering included. */
+  readonly budgetMs: number;
+  /** The first step's size, before anything was measured. */
+  readonly start: number;
+  /** Bounds of a step's size: the least keeps a slow engine moving, the most bounds a guess. */
+  readonly min: number;
+  readonly max: number;
+}
+
+/**
+ * The next step's size from the cost of the last one: as many entries as fit the budget at the
+ * measured cost per entry, never more than twice the last size (a cheap step that did little
+ * says little of a big one).
+ */
+export function nextStepSize(budget: StepBudget, lastSize: number, lastCount: number, lastMs: number): number {
+  if (lastCount <= 0) return lastSize;
+  const fit = lastMs > 0 ? Math.floor((budget.budgetMs * lastCount) / lastMs) : budget.max;
+  return Math.max(budget.min, Math.min(budget.max, fit, 2 * lastSize));
+}
+
+/**
+ * Runs `work` after the next paint and then once per frame, each time with the number of
+ * entries it may do, until it answers that nothing is left. `work` answers how many it did
+ * and whether more is left; its own time and the rendering of the frame after it size the
+ * next step. Answers a cancel.
+ */
+export function inTimedSteps(
+  budget: StepBudget,
+  work: (count: number) => { done: number; more: boolean },
+  now: () => number = () => performance.now(),
+): () => void {
+  let size = budget.start;
+  let last: { count: number; ms: number } | null = null;
+  let cancel = () => {};
+  let cancelled = false;
+  const step = (renderMs: number | null) => {
+    if (cancelled) return;
+    if (last !== null) size = nextStepSize(budget, size, last.count, last.ms + (renderMs ?? 0));
+    const began = now();
+    const { done, more } = work(size);
+    last = { count: done, ms: now() - began };
+    if (more) cancel = afterPaint(step, now);
+  };
+  cancel = afterPaint(step, now);
+  return () => {
+    cancelled = true;
+    cancel();
+  };
 }

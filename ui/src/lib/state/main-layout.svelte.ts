@@ -6,6 +6,7 @@ import { vaultApi } from "../api/vault-api";
 import type { ItemDetail, ItemSummary, Template } from "../api/types";
 import { failureText, hasCode, ITEM_NOT_FOUND_MESSAGE } from "../failure-text";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
+import { keepUnchanged } from "../summaries";
 import { EditorState } from "./editor.svelte";
 
 export type NotifyType = "success" | "error";
@@ -19,7 +20,8 @@ export interface MainLayoutHooks {
 }
 
 export class MainLayoutState {
-  // Raw: up to 10,000 summaries are replaced whole, never changed in place.
+  // Raw: up to 10,000 summaries are replaced whole, never changed in place; a summary that did
+  // not change keeps its object across replies.
   items = $state.raw<ItemSummary[]>([]);
   selectedId = $state<string | null>(null);
   detail = $state.raw<ItemDetail | null>(null);
@@ -103,6 +105,8 @@ export class MainLayoutState {
       return;
     }
     if (request !== this.listRequest) return;
+    // A reply repeats every summary: the unchanged ones stay the objects the rows were built from.
+    items = keepUnchanged(this.items, items);
     this.items = items;
     if (!reselect) {
       // Nothing is selected for the user; a selection that is gone is only dropped.

@@ -62,9 +62,8 @@ describe("ItemList builds a long list in steps", () => {
     const next = items.filter((_, n) => n % 3 !== 1).reverse();
     await view.rerender({ ...props, items: next, shown: next });
     await rendered();
-    // Built at once: the new list up to its last row built before, so those rows keep their elements.
-    const lastKept = next.map((item) => elementOf.has(item.id)).lastIndexOf(true);
-    expect(builtIds()).toEqual(next.slice(0, lastKept + 1).map((item) => item.id));
+    // Built at once: the first rows of the new list, and every row built before that is still listed.
+    expect(builtIds()).toEqual(next.filter((item, n) => n < FIRST || elementOf.has(item.id)).map((item) => item.id));
     for (const row of rowElements()) if (elementOf.has(row.dataset.id)) expect(row).toBe(elementOf.get(row.dataset.id));
 
     await vi.runAllTimersAsync();
@@ -72,22 +71,53 @@ describe("ItemList builds a long list in steps", () => {
     expect(shownIds()).toEqual(next.map((item) => item.id));
   });
 
-  it("a replacement with all-new ids builds only the first rows at once, then the rest in steps", async () => {
-    const { view, props } = show(listOf(N));
-    await vi.runAllTimersAsync();
-    expect(rowElements()).toHaveLength(N);
-
-    const other = listOf(N, "other");
-    await view.rerender({ ...props, items: other, shown: other });
-    await rendered();
-    expect(builtIds()).toEqual(other.slice(0, FIRST).map((item) => item.id));
+  // Steps are sized by their measured cost, which the fake clock makes nil: each builds twice
+  // the one before, from the first step's size. A reply mid-build carries on with the steps.
+  const FIRST_STEP = 100;
+  function expectedCounts(atOnce: number, total: number, firstSize: number): number[] {
+    const counts: number[] = [];
+    for (let count = atOnce, size = firstSize; count < total; size *= 2) counts.push((count = Math.min(total, count + size)));
+    return counts;
+  }
+  async function stepCounts(): Promise<number[]> {
     const counts = [];
     while (vi.getTimerCount() > 0) {
       await step();
       counts.push(rowElements().length);
     }
-    expect(counts).toEqual([FIRST + 1000, FIRST + 2000, N].filter((count) => count <= N));
-    expect(builtIds()).toEqual(other.map((item) => item.id));
+    return counts;
+  }
+
+  // The kept rows of a reply keep their elements, wherever they sit in the new list; what is
+  // built at once is only the first rows and the kept ones, the new rows between them come in steps.
+  const KEPT = listOf(N).slice(0, 50);
+  const OTHER = listOf(N, "other");
+  it.each([
+    ["complete", "at the end", [...OTHER.slice(0, 1000), ...KEPT]],
+    ["complete", "in the middle", [...OTHER.slice(0, 600), ...KEPT, ...OTHER.slice(600, 1200)]],
+    ["complete", "none", OTHER.slice(0, 1250)],
+    ["still building", "at the end", [...OTHER.slice(0, 1000), ...KEPT]],
+    ["still building", "in the middle", [...OTHER.slice(0, 600), ...KEPT, ...OTHER.slice(600, 1200)]],
+    ["still building", "none", OTHER.slice(0, 1250)],
+  ])("a reply over a list %s with its kept rows %s builds the first rows and the kept ones at once", async (before, _where, next) => {
+    const items = listOf(N);
+    const { view, props } = show(items);
+    await rendered();
+    if (before === "complete") await vi.runAllTimersAsync();
+    else await step();
+    expect(rowElements().length).toBe(before === "complete" ? N : FIRST + FIRST_STEP);
+    const elementOf = new Map(rowElements().map((row) => [row.dataset.id, row]));
+
+    await view.rerender({ ...props, items: next, shown: next });
+    await rendered();
+    const atOnce = next.filter((item, n) => n < FIRST || elementOf.has(item.id));
+    expect(builtIds()).toEqual(atOnce.map((item) => item.id));
+    for (const row of rowElements()) if (elementOf.has(row.dataset.id)) expect(row).toBe(elementOf.get(row.dataset.id));
+
+    const nextStep = before === "complete" ? FIRST_STEP : 2 * FIRST_STEP;
+    expect(await stepCounts()).toEqual(expectedCounts(atOnce.length, next.length, nextStep));
+    expect(builtIds()).toEqual(next.map((item) => item.id));
+    expect(shownIds()).toEqual(next.map((item) => item.id));
   });
 
   it("a save or a delete over a complete list builds every kept row at once", async () => {
@@ -102,7 +132,7 @@ describe("ItemList builds a long list in steps", () => {
     expect(rowElements()[N - 2]).toBe(kept);
   });
 
-  it("a search typed mid-build hides the rows built later too, and a cleared one shows every row", async () => {
+  it("a search typed mid-build shows its first matches at once, builds the other matches next, and a cleared one shows every row", async () => {
     const items = listOf(N);
     const { view, props } = show(items);
     await rendered();
@@ -111,13 +141,11 @@ describe("ItemList builds a long list in steps", () => {
     const matches = items.filter((_, n) => n % 7 === 0);
     await view.rerender({ ...props, shown: matches });
     await rendered();
-    const built = new Set(builtIds());
-    expect(shownIds()).toEqual(matches.filter((item) => built.has(item.id)).map((item) => item.id));
+    expect(shownIds()).toEqual(matches.slice(0, FIRST).map((item) => item.id));
 
+    // The next step builds the other matches before any hidden row.
     await step();
-    const builtLater = new Set(builtIds());
-    expect(builtLater.size).toBeGreaterThan(built.size);
-    expect(shownIds()).toEqual(matches.filter((item) => builtLater.has(item.id)).map((item) => item.id));
+    expect(shownIds()).toEqual(matches.map((item) => item.id));
     await vi.runAllTimersAsync();
     expect(builtIds()).toHaveLength(N);
     expect(shownIds()).toEqual(matches.map((item) => item.id));
@@ -125,5 +153,16 @@ describe("ItemList builds a long list in steps", () => {
     await view.rerender({ ...props, shown: items });
     await vi.runAllTimersAsync();
     expect(shownIds()).toEqual(items.map((item) => item.id));
+  });
+
+  it("a search typed mid-build whose only match is not built yet shows it at once, not the empty text", async () => {
+    const items = listOf(N);
+    const { view, props } = show(items);
+    await rendered();
+    const last = [items[N - 1]];
+    await view.rerender({ ...props, shown: last });
+    await rendered();
+    expect(shownIds()).toEqual([items[N - 1].id]);
+    expect(document.querySelector(".list-empty")).toBeNull();
   });
 });
