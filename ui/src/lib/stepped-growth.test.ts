@@ -1,5 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FRAME_FALLBACK_MS, growCount, type GrowthPolicy } from "./stepped-growth";
+import {
+  FRAME_FALLBACK_MS,
+  growCount,
+  inTimedSteps,
+  nextStepSize,
+  type GrowthPolicy,
+  type StepBudget,
+  type StepCost,
+} from "./stepped-growth";
 
 const AFTER_PAINT: GrowthPolicy = { first: 10, perStep: 25, wait: "paint" };
 const IN_TASKS: GrowthPolicy = { first: 10, perStep: 25, wait: "task" };
@@ -80,5 +88,96 @@ describe("growCount", () => {
     expect(vi.getTimerCount()).toBe(0);
     vi.runAllTimers();
     expect(grown).not.toHaveBeenCalled();
+  });
+});
+
+describe("nextStepSize", () => {
+  const BUDGET: StepBudget = { budgetMs: 40, start: 100, min: 10, max: 2000 };
+  // Steps of 100, 200 and 400 entries at `fixed` ms plus `perEntry` ms an entry.
+  const line = (fixed: number, perEntry: number): StepCost[] =>
+    [100, 200, 400].map((count) => ({ count, ms: fixed + perEntry * count }));
+
+  it.each<[string, number, StepCost[], number]>([
+    ["nothing measured yet keeps the size", 100, [], 100],
+    ["a cost in proportion fills the budget", 400, [{ count: 100, ms: 20 }], 200],
+    ["a dearer step shrinks the next", 400, [{ count: 400, ms: 160 }], 100],
+    ["a free step grows, at most twice", 300, [{ count: 300, ms: 0 }], 600],
+    ["a cheap step grows, at most twice", 100, [{ count: 100, ms: 1 }], 200],
+    ["growth stops at the most", 1500, [{ count: 1500, ms: 1 }], 2000],
+    ["shrinking stops at the least", 50, [{ count: 50, ms: 4000 }], 10],
+    ["a fixed part is left out of the room per entry", 800, line(10, 0.1), 300],
+    ["a fixed part over half the budget: as many entries as it costs", 800, line(30, 0.1), 300],
+    ["a fixed part over the whole budget still builds", 800, line(100, 0.5), 200],
+    ["costs that fall as steps grow are taken in proportion", 800, [{ count: 100, ms: 40 }, { count: 200, ms: 20 }], 200],
+  ])("%s", (_name, lastSize, costs, expected) => {
+    expect(nextStepSize(BUDGET, lastSize, costs)).toBe(expected);
+  });
+});
+
+describe("inTimedSteps", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  const BUDGET: StepBudget = { budgetMs: 40, start: 50, min: 10, max: 2000 };
+
+  /** A clock the test moves: each entry costs `perEntry` ms of work, each frame `renderMs`. */
+  function engine(total: number, perEntry: number) {
+    let clock = 0;
+    let left = total;
+    const sizes: number[] = [];
+    const work = (count: number) => {
+      const done = Math.min(count, left);
+      sizes.push(count);
+      left -= done;
+      clock += done * perEntry;
+      return { done, more: left > 0 };
+    };
+    return { work, now: () => clock, sizes, advance: (ms: number) => (clock += ms) };
+  }
+
+  it("runs one step per frame, each after the frame's paint, sized by the measured cost", () => {
+    const run = engine(1000, 0.4);
+    inTimedSteps(BUDGET, run.work, run.now);
+    vi.advanceTimersByTime(0);
+    expect(run.sizes).toEqual([]);
+    for (let frame = 0; frame < 8 && vi.getTimerCount() > 0; frame++) {
+      vi.advanceTimersToNextFrame();
+      expect(run.sizes).toHaveLength(frame);
+      vi.advanceTimersToNextTimer();
+      expect(run.sizes).toHaveLength(frame + 1);
+    }
+    // 0.4 ms an entry in a 40 ms budget: 100 a step once measured.
+    expect(run.sizes.slice(0, 3)).toEqual([50, 100, 100]);
+  });
+
+  it("counts the frame's rendering after a step as that step's cost", () => {
+    const run = engine(2000, 0.1);
+    const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation((callback) => {
+      // The frame's rendering: 30 ms between its callback and the task after its paint.
+      return setTimeout(() => {
+        callback(0);
+        run.advance(30);
+      }, 16) as unknown as number;
+    });
+    try {
+      inTimedSteps(BUDGET, run.work, run.now);
+      vi.runAllTimers();
+    } finally {
+      frames.mockRestore();
+    }
+    // 50 entries cost 5 ms of work and 30 of rendering: 35 ms, so the next fits 57.
+    expect(run.sizes[1]).toBe(57);
+  });
+
+  it("a cancel between steps ends them", () => {
+    const run = engine(1000, 0.4);
+    const cancel = inTimedSteps(BUDGET, run.work, run.now);
+    vi.advanceTimersToNextFrame();
+    vi.advanceTimersToNextTimer();
+    expect(run.sizes).toHaveLength(1);
+    cancel();
+    vi.runAllTimers();
+    expect(run.sizes).toHaveLength(1);
+    expect(vi.getTimerCount()).toBe(0);
   });
 });

@@ -98,15 +98,46 @@ export interface StepBudget {
   readonly max: number;
 }
 
+/** What one step did and what it cost. */
+export interface StepCost {
+  readonly count: number;
+  readonly ms: number;
+}
+
+// A step's cost is a part that grows with its size (each entry built) and a part that does not
+// (the engine lays out the whole list again, the list is reconciled): fitted as a line over the
+// last steps, whose sizes differ while they grow.
+const FIT_STEPS = 8;
+
 /**
- * The next step's size from the cost of the last one: as many entries as fit the budget at the
- * measured cost per entry, never more than twice the last size (a cheap step that did little
- * says little of a big one).
+ * The next step's size from what the last steps cost: as many entries as fit the budget beside
+ * the fixed part, or, where that part takes more than half the budget, as many as it costs
+ * (so tiny steps do not spend a build on fixed costs). Never more than twice the last size: a
+ * cheap step that did little says little of a big one.
  */
-export function nextStepSize(budget: StepBudget, lastSize: number, lastCount: number, lastMs: number): number {
-  if (lastCount <= 0) return lastSize;
-  const fit = lastMs > 0 ? Math.floor((budget.budgetMs * lastCount) / lastMs) : budget.max;
-  return Math.max(budget.min, Math.min(budget.max, fit, 2 * lastSize));
+export function nextStepSize(budget: StepBudget, lastSize: number, costs: readonly StepCost[]): number {
+  const recent = costs.slice(-FIT_STEPS).filter((cost) => cost.count > 0);
+  if (recent.length === 0) return lastSize;
+  const meanCount = recent.reduce((sum, cost) => sum + cost.count, 0) / recent.length;
+  const meanMs = recent.reduce((sum, cost) => sum + cost.ms, 0) / recent.length;
+  let spread = 0;
+  let covariance = 0;
+  for (const cost of recent) {
+    spread += (cost.count - meanCount) ** 2;
+    covariance += (cost.count - meanCount) * (cost.ms - meanMs);
+  }
+  let perEntry = meanMs / meanCount;
+  let fixed = 0;
+  if (spread > 0 && covariance > 0) {
+    perEntry = covariance / spread;
+    fixed = Math.max(0, meanMs - perEntry * meanCount);
+  }
+  const ceiling = Math.min(budget.max, 2 * lastSize);
+  if (!(perEntry > 0)) return Math.max(budget.min, ceiling);
+  const room = budget.budgetMs - fixed;
+  // (The fit carries rounding error: a whole count must not fall to the one below.)
+  const fit = Math.floor((room >= budget.budgetMs / 2 ? room : fixed) / perEntry + 1e-6);
+  return Math.max(budget.min, Math.min(ceiling, fit));
 }
 
 /**
@@ -121,12 +152,17 @@ export function inTimedSteps(
   now: () => number = () => performance.now(),
 ): () => void {
   let size = budget.start;
-  let last: { count: number; ms: number } | null = null;
+  const costs: StepCost[] = [];
+  let last: StepCost | null = null;
   let cancel = () => {};
   let cancelled = false;
   const step = (renderMs: number | null) => {
     if (cancelled) return;
-    if (last !== null) size = nextStepSize(budget, size, last.count, last.ms + (renderMs ?? 0));
+    if (last !== null) {
+      costs.push({ count: last.count, ms: last.ms + (renderMs ?? 0) });
+      if (costs.length > FIT_STEPS) costs.shift();
+      size = nextStepSize(budget, size, costs);
+    }
     const began = now();
     const { done, more } = work(size);
     last = { count: done, ms: now() - began };
