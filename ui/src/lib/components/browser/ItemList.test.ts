@@ -20,7 +20,7 @@ function listOf(count: number, prefix = "item"): ItemSummary[] {
   }));
 }
 
-const rowElements = () => [...document.querySelectorAll<HTMLElement>(".items-list > .item-row")];
+const rowElements = () => [...document.querySelectorAll<HTMLElement>(".items-list .item-row")];
 const builtIds = () => rowElements().map((row) => row.dataset.id);
 const shownIds = () => rowElements().filter((row) => !row.hidden).map((row) => row.dataset.id);
 
@@ -57,14 +57,18 @@ describe("ItemList builds a long list in steps", () => {
     expect(builtBefore).toBeLessThan(N);
     const elementOf = new Map(rowElements().map((row) => [row.dataset.id, row]));
 
-    // Every third item deleted, built or not, and the rest in reverse order: the rows built
-    // before now sit at the end.
-    const next = items.filter((_, n) => n % 3 !== 1).reverse();
+    // Every third item deleted, built or not, and a dozen built rows renamed to the end (a
+    // reply's order is the titles' order, so the rest keep theirs).
+    const moved = new Set(items.slice(0, builtBefore).filter((_, n) => n % 17 === 5).slice(0, 12).map((item) => item.id));
+    const next = [...items.filter((item, n) => n % 3 !== 1 && !moved.has(item.id)), ...items.filter((item) => moved.has(item.id))];
     await view.rerender({ ...props, items: next, shown: next });
     await rendered();
     // Built at once: the first rows of the new list, and every row built before that is still listed.
     expect(builtIds()).toEqual(next.filter((item, n) => n < FIRST || elementOf.has(item.id)).map((item) => item.id));
-    for (const row of rowElements()) if (elementOf.has(row.dataset.id)) expect(row).toBe(elementOf.get(row.dataset.id));
+    // A renamed row moves to another group of rows, built anew there; every other keeps its element.
+    for (const row of rowElements()) {
+      if (elementOf.has(row.dataset.id) && !moved.has(row.dataset.id!)) expect(row).toBe(elementOf.get(row.dataset.id));
+    }
 
     await vi.runAllTimersAsync();
     expect(builtIds()).toEqual(next.map((item) => item.id));

@@ -1,0 +1,56 @@
+import { describe, expect, it } from "vitest";
+import type { ItemSummary } from "./api/types";
+import { GROUP_ROWS, RowGroups, type RowGroup } from "./row-groups";
+
+const rowsOf = (count: number, prefix = "r"): ItemSummary[] =>
+  Array.from({ length: count }, (_, n) => ({ id: `${prefix}${n}`, kind: "password", title: `${prefix} ${n}`, subtitle: "", updated: 1 }));
+const ids = (groups: RowGroup[]) => groups.map((group) => group.rows.map((row) => row.id));
+const sizes = (groups: RowGroup[]) => groups.map((group) => group.rows.length);
+
+describe("RowGroups", () => {
+  const rows = rowsOf(350);
+  function grouped() {
+    const groups = new RowGroups();
+    return { groups, before: groups.regroup(rows) };
+  }
+
+  it("cuts a first list into groups of the set size, every row once and in order", () => {
+    const { before } = grouped();
+    expect(sizes(before)).toEqual([GROUP_ROWS, GROUP_ROWS, GROUP_ROWS, 50]);
+    expect(ids(before).flat()).toEqual(rows.map((row) => row.id));
+  });
+
+  it.each<[string, (list: ItemSummary[]) => ItemSummary[], number[]]>([
+    ["the same rows again", (list) => list, []],
+    ["a row moved down into a later group", (list) => [...list.slice(0, 10), ...list.slice(11, 250), list[10], ...list.slice(250)], [0, 2]],
+    ["a row moved up into an earlier group", (list) => [...list.slice(0, 10), list[250], ...list.slice(10, 250), ...list.slice(251)], [0, 2]],
+    ["a group's first row deleted", (list) => [...list.slice(0, 100), ...list.slice(101)], [1]],
+    ["a new row in the middle of a group", (list) => [...list.slice(0, 150), ...rowsOf(1, "new"), ...list.slice(150)], [1]],
+    ["new rows after the last, short group", (list) => [...list, ...rowsOf(20, "new")], [3]],
+  ])("%s changes only the groups it touches", (_name, change, touched) => {
+    const { groups, before } = grouped();
+    const next = change(rows);
+    const after = groups.regroup(next);
+    expect(ids(after).flat()).toEqual(next.map((row) => row.id));
+    expect(after.map((group) => group.key)).toEqual(before.map((group) => group.key));
+    const changed = after.flatMap((group, at) => (group === before[at] ? [] : [at]));
+    expect(changed).toEqual(touched);
+  });
+
+  it("new rows after a full group start groups of their own, and so does a list of new ids", () => {
+    const groups = new RowGroups();
+    const first = groups.regroup(rows.slice(0, 300));
+    const grown = groups.regroup(rows);
+    expect(grown.slice(0, 3)).toEqual(first);
+    expect(sizes(grown)).toEqual([100, 100, 100, 50]);
+    const other = groups.regroup(rowsOf(150, "o"));
+    expect(sizes(other)).toEqual([100, 50]);
+    expect(other.some((group) => grown.some((old) => old.key === group.key))).toBe(false);
+  });
+
+  it("tells the group of a row", () => {
+    const { groups, before } = grouped();
+    expect(groups.groupKey("r120")).toBe(before[1].key);
+    expect(groups.groupKey("gone")).toBeUndefined();
+  });
+});
