@@ -24,6 +24,7 @@ describe("RowGroups", () => {
     ["the same rows again", (list) => list, []],
     ["a row moved down into a later group", (list) => [...list.slice(0, 10), ...list.slice(11, 250), list[10], ...list.slice(250)], [0, 2]],
     ["a row moved up into an earlier group", (list) => [...list.slice(0, 10), list[250], ...list.slice(10, 250), ...list.slice(251)], [0, 2]],
+    ["the last row moved to the very top", (list) => [list[349], ...list.slice(0, 349)], [-1, 3]],
     ["a group's first row deleted", (list) => [...list.slice(0, 100), ...list.slice(101)], [1]],
     ["a new row in the middle of a group", (list) => [...list.slice(0, 150), ...rowsOf(1, "new"), ...list.slice(150)], [1]],
     ["new rows after the last, short group", (list) => [...list, ...rowsOf(20, "new")], [3]],
@@ -32,9 +33,14 @@ describe("RowGroups", () => {
     const next = change(rows);
     const after = groups.regroup(next);
     expect(ids(after).flat()).toEqual(next.map((row) => row.id));
-    expect(after.map((group) => group.key)).toEqual(before.map((group) => group.key));
-    const changed = after.flatMap((group, at) => (group === before[at] ? [] : [at]));
-    expect(changed).toEqual(touched);
+    // A lone moved row that starts the list takes a group of its own (-1 below); every other
+    // group keeps its key.
+    const fresh = after.filter((group) => !before.some((old) => old.key === group.key));
+    expect(fresh.length).toBe(touched.includes(-1) ? 1 : 0);
+    const kept = after.filter((group) => !fresh.includes(group));
+    expect(kept.map((group) => group.key)).toEqual(before.map((group) => group.key));
+    const changed = before.flatMap((group, at) => (kept[at] === group ? [] : [at]));
+    expect(changed).toEqual(touched.filter((at) => at >= 0));
   });
 
   it("new rows after a full group start groups of their own, and so does a list of new ids", () => {

@@ -30,7 +30,7 @@ export class RowGroups {
 
     const groups: { key: number; rows: ItemSummary[] }[] = [];
     const used = new Set<number>();
-    let current: { key: number; rows: ItemSummary[] } | null = null;
+    let current = null as { key: number; rows: ItemSummary[] } | null;
     let rank = -1;
     for (let i = 0; i < count; i++) {
       const item = rows[i];
@@ -40,15 +40,16 @@ export class RowGroups {
         // A row takes its own group back only where that group goes on (the next row is of it
         // too) and comes later in the order than the group it leaves: a lone moved row does not.
         if (
-          current === null ||
-          (own !== current.key &&
-            !used.has(own) &&
-            (this.rankOf.get(own) ?? -1) > rank &&
-            (i + 1 === count || this.groupOf.get(rows[i + 1].id) === own))
+          own !== current?.key &&
+          !used.has(own) &&
+          (this.rankOf.get(own) ?? -1) > rank &&
+          (i + 1 === count || this.groupOf.get(rows[i + 1].id) === own)
         ) {
           key = own;
           used.add(own);
           rank = this.rankOf.get(own) ?? rank;
+        } else if (current === null) {
+          key = this.nextKey++;
         }
       } else if (current === null || (current.rows.length >= GROUP_ROWS && nextKept[i + 1] !== current.key)) {
         key = this.nextKey++;
@@ -57,7 +58,7 @@ export class RowGroups {
         current = { key, rows: [] };
         groups.push(current);
       }
-      (current as { rows: ItemSummary[] }).rows.push(item);
+      current?.rows.push(item);
     }
 
     const kept: RowGroup[] = groups.map((group) => {
