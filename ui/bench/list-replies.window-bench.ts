@@ -64,7 +64,19 @@ function windowUi(win: WindowApp): ListUi {
       }
     },
     key: (key) => win.session.keys(KEYS[key]),
-    waitFor: async (css, ms = 60_000) => void (await win.waitFor(css, { timeout: ms })),
+    // Seen in the page on the mutation that brings it (a poll would see it up to a poll late),
+    // for up to 20 s (within WebDriver's script timeout); then polled.
+    waitFor: async (css, ms = 60_000) => {
+      const seen = await win.session.executeAsync<boolean>(
+        `const [css, done] = arguments;
+         if (document.querySelector(css)) return done(true);
+         const timer = setTimeout(() => { observer.disconnect(); done(false); }, 20000);
+         const observer = new MutationObserver(() => { if (document.querySelector(css)) { observer.disconnect(); clearTimeout(timer); done(true); } });
+         observer.observe(document.body, { subtree: true, childList: true, attributes: true });`,
+        css,
+      );
+      if (!seen) await win.waitFor(css, { timeout: ms });
+    },
     chooseBackup: async (file) => {
       await (await at('dialog[open][aria-label="Settings"] button', "Import backup…")).click();
       await answerFileDialog("Open Backup", file);
