@@ -5,7 +5,7 @@
 // timed to the list settled. Nothing timed is asserted; a flow whose screen did not end right
 // (row count, the renamed row, the new rows) fails.
 import type { ItemSummary } from "../src/lib/api/types";
-import { lastRowQuery, renamed, type ListVaults } from "./list-vaults";
+import { farQuery, renamed, type ListVaults } from "./list-vaults";
 import {
   outcomeResult,
   settleResult,
@@ -142,16 +142,18 @@ export class ListFlows {
     this.figures["first build with a keystroke in it"] = figuresOf(build);
   }
 
-  /** Lock, unlock, and a search for the last row typed while the list still builds; then clear. */
+  /** Lock, unlock, and a search whose matches are all far down, typed as soon as the first rows
+   * are in (one key: each key may wait for a build step); then the search cleared. */
   async searchDuringBuild(): Promise<void> {
-    const { query, id } = lastRowQuery(this.rows);
+    const { query, first, matches } = farQuery(this.rows);
     await this.relock();
     await this.ui.press("#unlock-pwd", "Enter");
     await this.ui.waitFor(rowOf(this.rows[0].id), 60_000);
-    await this.keyed(`search "${query}" for the last row during the first build, to the match painted`, { type: "input", value: query, outcome: `${rowOf(id)}:not([hidden])` }, () =>
+    const match = `${rowOf(first.id)}:not([hidden])`;
+    await this.keyed(`search "${query}" (${matches} matches, from row ${this.rows.indexOf(first) + 1}) during the first build, to its first match painted`, { type: "input", value: query, outcome: match }, () =>
       this.ui.type(SEARCH, query),
     );
-    await this.timed(`search "${query}" to the list settled`, { rows: 1, present: `${rowOf(id)}:not([hidden])`, absent: ".list-empty" }, async () => {});
+    await this.timed(`search "${query}" to the list settled`, { rows: matches, present: match, absent: ".list-empty" }, async () => {});
     await this.timed("clear the search to every row", { rows: this.n, startOn: "click" }, () => this.ui.click('button[aria-label="Clear search"]'));
   }
 

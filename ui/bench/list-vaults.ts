@@ -88,11 +88,14 @@ export async function makeListVaults(vault: Caller, n: number, password: string)
 /** The title of `row` with a suffix: a rename that keeps the row's place. */
 export const renamed = (row: ItemSummary, suffix: string) => `${row.title} ${suffix}`;
 
-/** A query that matches only the list's last row (its number, which no other text holds). */
-export function lastRowQuery(rows: ItemSummary[]): { query: string; id: string } {
-  const last = rows[rows.length - 1];
-  const query = last.title.split(" ").at(-1)!;
-  const matches = rows.filter((item) => item.title.toLowerCase().includes(query) || item.subtitle.toLowerCase().includes(query));
-  if (matches.length !== 1) throw new Error(`the query ${query} matches ${matches.length} rows`);
-  return { query, id: last.id };
+/** A query of one key whose only matches are far down the list: "z", which only the "Quartz …"
+ * titles hold, past four fifths of the seeded list. Answers it with its first match and count. */
+export function farQuery(rows: ItemSummary[]): { query: string; first: ItemSummary; matches: number } {
+  const query = "z";
+  const at: number[] = [];
+  rows.forEach((item, i) => {
+    if (item.title.toLowerCase().includes(query) || item.subtitle.toLowerCase().includes(query)) at.push(i);
+  });
+  if (at.length === 0 || at[0] < 0.8 * rows.length) throw new Error(`the query ${query} matches from row ${at[0]} of ${rows.length}`);
+  return { query, first: rows[at[0]], matches: at.length };
 }
