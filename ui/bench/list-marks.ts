@@ -181,7 +181,7 @@ export interface OutcomeResult {
   painted: boolean;
   /** From the event to the paint that shows the outcome. */
   toPaintMs: number;
-  /** Rows in the page when the event came, and whether the list was still building. */
+  /** Rows in the page when the event came: fewer than the list's while it builds. */
   rowsAtEvent: number;
   /** Rows in the page once the outcome painted. */
   rowsAtPaint: number;
