@@ -36,6 +36,8 @@ export interface ListUi {
   key(key: "ArrowDown"): Promise<void>;
   /** Waits until an element matches `css`. */
   waitFor(css: string, timeoutMs?: number): Promise<void>;
+  /** The same, seeing it as soon as it comes: a key follows at once. */
+  arrival(css: string, timeoutMs?: number): Promise<void>;
   /** Clicks "Import backup…" in the open Settings dialog and answers the file choice with `file`. */
   chooseBackup(file: string): Promise<void>;
 }
@@ -133,7 +135,7 @@ export class ListFlows {
     await this.ui.run(watchSettle, { ...QUIET, timeoutMs: FLOW_TIMEOUT_MS, rows: this.n, startOn: "keydown" });
     await this.ui.press("#unlock-pwd", "Enter");
     const first = `${rowOf(this.rows[0].id)}[aria-selected="true"]`;
-    await this.ui.waitFor(first, 60_000);
+    await this.ui.arrival(first, 60_000);
     await this.keyed("ArrowDown during the first build", { type: "keydown", outcome: `${rowOf(this.rows[1].id)}[aria-selected="true"]` }, () =>
       this.ui.key("ArrowDown"),
     );
@@ -148,7 +150,7 @@ export class ListFlows {
     const { query, first, matches } = farQuery(this.rows);
     await this.relock();
     await this.ui.press("#unlock-pwd", "Enter");
-    await this.ui.waitFor(rowOf(this.rows[0].id), 60_000);
+    await this.ui.arrival(rowOf(this.rows[0].id), 60_000);
     const match = `${rowOf(first.id)}:not([hidden])`;
     await this.keyed(`search "${query}" (${matches} matches, from row ${this.rows.indexOf(first) + 1}) during the first build, to its first match painted`, { type: "input", value: query, outcome: match }, () =>
       this.ui.type(SEARCH, query),

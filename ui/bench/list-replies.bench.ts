@@ -37,6 +37,7 @@ function chromiumUi(page: Page, host: Host): ListUi {
     press: (css, key) => at(css).press(key, { timeout: 60_000 }),
     key: (key) => page.keyboard.press(key),
     waitFor: (css, ms = 60_000) => at(css).waitFor({ state: "attached", timeout: ms }),
+    arrival: (css, ms = 60_000) => at(css).waitFor({ state: "attached", timeout: ms }),
     chooseBackup: async (file) => {
       await host.dialog({ open: file });
       await at('dialog[open][aria-label="Settings"] button', "Import backup…").click({ timeout: 60_000 });

@@ -64,18 +64,22 @@ function windowUi(win: WindowApp): ListUi {
       }
     },
     key: (key) => win.session.keys(KEYS[key]),
+    waitFor: async (css, ms = 60_000) => void (await win.waitFor(css, { timeout: ms })),
     // Seen in the page on the mutation that brings it (a poll would see it up to a poll late),
     // for up to 20 s (within WebDriver's script timeout); then, or when the driver fails the
-    // script (it has, with no message, while 10,000 rows went at a lock), polled.
-    waitFor: async (css, ms = 60_000) => {
-      const seen = await win.session.executeAsync<boolean>(
-        `const [css, done] = arguments;
-         if (document.querySelector(css)) return done(true);
-         const timer = setTimeout(() => { observer.disconnect(); done(false); }, 20000);
-         const observer = new MutationObserver(() => { if (document.querySelector(css)) { observer.disconnect(); clearTimeout(timer); done(true); } });
-         observer.observe(document.body, { subtree: true, childList: true, attributes: true });`,
-        css,
-      ).catch(() => false);
+    // script, polled. Only where a key follows: twice in four runs at 10,000 rows the program
+    // crashed in JavaScriptCore at a Lock click while such a script waited.
+    arrival: async (css, ms = 60_000) => {
+      const seen = await win.session
+        .executeAsync<boolean>(
+          `const [css, done] = arguments;
+           if (document.querySelector(css)) return done(true);
+           const timer = setTimeout(() => { observer.disconnect(); done(false); }, 20000);
+           const observer = new MutationObserver(() => { if (document.querySelector(css)) { observer.disconnect(); clearTimeout(timer); done(true); } });
+           observer.observe(document.body, { subtree: true, childList: true, attributes: true });`,
+          css,
+        )
+        .catch(() => false);
       if (!seen) await win.waitFor(css, { timeout: ms });
     },
     chooseBackup: async (file) => {
