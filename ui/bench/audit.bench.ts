@@ -1,7 +1,7 @@
 // Audit of 10,000 seeded logins: from the press of the audit toggle to the first paint of the
 // report, and from a press of the largest tab (every login lacks 2FA) to its first paint and
 // to the paint with every entry in the page.
-import { test, expect } from "../e2e/fixtures";
+import { test } from "../e2e/fixtures";
 import { clickToCount, clickToPaint } from "./paint-marks";
 
 const RUNS = 3;
@@ -22,7 +22,9 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
   }
   await app.open();
   const page = app.page;
-  await expect(page.locator(".item-row").first()).toBeVisible();
+  // CSS waits and in-page polls, not expectations: each empty poll of an expectation takes an
+  // accessibility snapshot of the whole page, minutes at 10,000 rows (see import-over-list.bench.ts).
+  await page.locator(".item-row").first().waitFor({ state: "visible", timeout: 120_000 });
   const toReport: number[] = [];
   const toLargestTab: number[] = [];
   const toAllFindings: number[] = [];
@@ -30,7 +32,14 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
     toReport.push(
       await page.evaluate(clickToPaint, ['button[title="Vault Health & Security Audit"]', ".score-banner"] as [string, string]),
     );
-    await expect(page.locator(".metric-card", { hasText: "Missing 2FA" }).locator(".metric-count")).toHaveText("10000");
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll(".metric-card")].some(
+          (card) => card.textContent?.includes("Missing 2FA") && card.querySelector(".metric-count")?.textContent?.trim() === "10000",
+        ),
+      null,
+      { timeout: 60_000, polling: 100 },
+    );
     toLargestTab.push(
       await page.evaluate(clickToPaint, [".metrics-grid .metric-card:nth-child(4)", ".findings-list .finding-card"] as [string, string]),
     );
@@ -43,7 +52,7 @@ test("audit of 10,000 logins to first paint of the report", async ({ app, seed, 
     );
     // A CSS locator: role queries over 20,000 elements take the tool minutes.
     await page.locator('button[title="Vault Health & Security Audit"]').click();
-    await expect(page.locator(".audit-dashboard")).toHaveCount(0);
+    await page.locator(".audit-dashboard").waitFor({ state: "detached", timeout: 60_000 });
   }
   const line = (name: string, values: number[]) =>
     `${name}: median ${median(values).toFixed(0)} ms (runs ${values.map((v) => v.toFixed(0)).join(", ")})`;

@@ -7,18 +7,29 @@ import type { WindowApp } from "../window/driver";
 
 export const BENCH_PASSWORD = "Window bench passphrase 1";
 
-/** Resolves the unlock form's password field once the page shows the seeded vault's form. */
-export async function reloadOntoSeededVault(win: WindowApp, logins: number) {
+/** Has `make` fill a fresh host's vault, copies it into the window's data folder and reloads the
+ * page onto it; answers what `make` answered once the page shows the vault's unlock form. */
+export async function reloadOntoVault<T>(win: WindowApp, make: (host: HostProcess) => Promise<T>): Promise<T> {
   await win.field("Master password (min 12 chars)");
   const host = new HostProcess();
+  let made: T;
   try {
-    await host.call("create_vault", { password: BENCH_PASSWORD });
-    await host.call("host.seed", { items: seededLogins(logins) });
+    made = await make(host);
     mkdirSync(win.dataDir, { recursive: true });
     cpSync(host.dataDir, win.dataDir, { recursive: true });
   } finally {
     await host.stop();
   }
   await win.exec("location.reload();");
+  await win.field("Master password", { timeout: 20_000 });
+  return made;
+}
+
+/** Resolves the unlock form's password field once the page shows the seeded vault's form. */
+export async function reloadOntoSeededVault(win: WindowApp, logins: number) {
+  await reloadOntoVault(win, async (host) => {
+    await host.call("create_vault", { password: BENCH_PASSWORD });
+    await host.call("host.seed", { items: seededLogins(logins) });
+  });
   return win.field("Master password", { timeout: 20_000 });
 }
