@@ -124,15 +124,14 @@ bool compare_titles(std::string_view a, std::string_view b) {
 
 JsonReply encode_copy_receipt(std::uint8_t seconds) { return json_object_reply("clearsInSeconds", seconds); }
 
-core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
-  auto session = require_unlocked(state, app);
-  if (!session) return tl::unexpected(std::move(session.error()));
-  core::touch_session(**session);
-
-  const std::vector<core::Item>& items = (*session)->payload.items;
+std::vector<core::ItemSummary> item_summaries(std::span<const core::Item> items) {
   std::vector<core::ItemSummary> summaries;
   summaries.reserve(items.size());
   for (const core::Item& item : items) summaries.push_back(core::item_summary(item));
+  return summaries;
+}
+
+std::vector<std::size_t> list_order(std::span<const core::ItemSummary> summaries) {
   // Each title is lower-cased once, not once per comparison.
   std::vector<core::SecretString> keys;
   keys.reserve(summaries.size());
@@ -140,12 +139,24 @@ core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
   std::vector<std::size_t> order(summaries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a].view() < keys[b].view(); });
+  return order;
+}
 
+JsonReply encode_item_list(std::span<const core::ItemSummary> summaries, std::span<const std::size_t> order) {
   core::JsonWriter writer(summaries.size() * 160 + 2);
   writer.start_array();
   for (std::size_t index : order) core::item_summary_to_json(summaries[index], writer);
   writer.end_array();
   return json_reply(writer);
+}
+
+core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
+  auto session = require_unlocked(state, app);
+  if (!session) return tl::unexpected(std::move(session.error()));
+  core::touch_session(**session);
+
+  const std::vector<core::ItemSummary> summaries = item_summaries((*session)->payload.items);
+  return encode_item_list(summaries, list_order(summaries));
 }
 
 core::Result<JsonReply> get_item(AppState& state, AppHandle& app, const core::SecretString& id) {
