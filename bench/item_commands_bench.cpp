@@ -2,7 +2,7 @@
 // where the time goes can be read off one run:
 //   save_item  = build the changed item + validate the payload + write its JSON + seal it
 //                + the durable write (write, fsync, rename, folder fsync)
-//   list_items = the summaries + their order + the reply's JSON
+//   list_items = the items' order by title + the reply's JSON
 // BM_BareDurableWrite writes the very bytes a save writes and nothing else: the floor that
 // save_item is measured against (goal: within 3x), as save_item is for list_items (1.5x).
 #include <benchmark/benchmark.h>
@@ -22,6 +22,7 @@
 #include "commands/task_pools.hpp"
 #include "commands/vault_edit.hpp"
 #include "core/item_input.hpp"
+#include "core/item_views.hpp"
 #include "core/json.hpp"
 #include "core/payload.hpp"
 #include "core/session.hpp"
@@ -246,24 +247,19 @@ void BM_ListItems(benchmark::State& bench) {
 }
 BENCHMARK(BM_ListItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ListStepSummaries(benchmark::State& bench) {
-  BenchVault vault;
-  for (auto _ : bench) benchmark::DoNotOptimize(commands::item_summaries(vault.session().payload.items).data());
-}
-BENCHMARK(BM_ListStepSummaries)->Unit(benchmark::kMicrosecond);
-
+// Step 1: the items' places in the list, by title without regard to case.
 void BM_ListStepSort(benchmark::State& bench) {
   BenchVault vault;
-  const auto summaries = commands::item_summaries(vault.session().payload.items);
-  for (auto _ : bench) benchmark::DoNotOptimize(commands::list_order(summaries).data());
+  for (auto _ : bench) benchmark::DoNotOptimize(commands::list_order(vault.session().payload.items).data());
 }
 BENCHMARK(BM_ListStepSort)->Unit(benchmark::kMicrosecond);
 
+// Step 2: the reply, every item's summary written in that order.
 void BM_ListStepReply(benchmark::State& bench) {
   BenchVault vault;
-  const auto summaries = commands::item_summaries(vault.session().payload.items);
-  const auto order = commands::list_order(summaries);
-  for (auto _ : bench) benchmark::DoNotOptimize(commands::encode_item_list(summaries, order).data());
+  const auto& items = vault.session().payload.items;
+  const auto order = commands::list_order(items);
+  for (auto _ : bench) benchmark::DoNotOptimize(commands::encode_item_list(items, order).data());
 }
 BENCHMARK(BM_ListStepReply)->Unit(benchmark::kMicrosecond);
 

@@ -14,7 +14,6 @@
 #include "commands/command_reply.hpp"
 #include "core/app_error.hpp"
 #include "core/item.hpp"
-#include "core/item_views.hpp"
 #include "core/secret_string.hpp"
 
 namespace vault::commands {
@@ -28,13 +27,10 @@ namespace vault::commands {
 [[nodiscard]] core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::SecretString& id,
                                                  const core::SecretString& field);
 
-// list_items' three steps, apart so that a bench can time each: the summaries in vault order,
-// their places in the list (by compare_titles, equal titles in vault order) and the reply,
-// [summary, ...] in that order.
-[[nodiscard]] std::vector<core::ItemSummary> item_summaries(std::span<const core::Item> items);
-[[nodiscard]] std::vector<std::size_t> list_order(std::span<const core::ItemSummary> summaries);
-[[nodiscard]] JsonReply encode_item_list(std::span<const core::ItemSummary> summaries,
-                                         std::span<const std::size_t> order);
+// list_items' two steps, apart so that a bench can time each: the items' places in the list
+// (by compare_titles, equal titles in vault order) and the reply, [summary, ...] in that order.
+[[nodiscard]] std::vector<std::size_t> list_order(std::span<const core::Item> items);
+[[nodiscard]] JsonReply encode_item_list(std::span<const core::Item> items, std::span<const std::size_t> order);
 
 // True when `a` sorts before `b`: full Unicode lower case, then UTF-8 bytes (code points);
 // a prefix sorts first. No locale, no accent folding, no natural numbers.
