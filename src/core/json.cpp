@@ -355,17 +355,23 @@ std::size_t first_escape(const unsigned char* bytes, std::size_t size) noexcept 
 
 void JsonWriter::string(std::string_view text) {
   before_value();
-  if (size_ + text.size() + 2 > capacity_) reserve_more(text.size() + 2);
+  // One byte more than a plain text needs, so that a key's colon fits too.
+  if (size_ + text.size() + 3 > capacity_) reserve_more(text.size() + 3);
   data_[size_++] = '"';
   // Runs that need no escape are copied in one go: this is the hot path of sealing a vault
-  // and of the item list.
+  // and of the item list. Most texts are one such run.
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t at = first_escape(bytes, text.size());
+  if (at == text.size()) {
+    if (!text.empty()) std::memcpy(data_ + size_, text.data(), text.size());
+    size_ += text.size();
+    data_[size_++] = '"';
+    return;
+  }
   std::size_t run = 0;
   for (;;) {
-    const std::size_t at = run + first_escape(bytes + run, text.size() - run);
     put(text.substr(run, at - run));
     if (at == text.size()) break;
-    run = at + 1;
     const unsigned char c = bytes[at];
     switch (c) {
       case '"': put("\\\""); break;
@@ -380,6 +386,8 @@ void JsonWriter::string(std::string_view text) {
         put(std::string_view(escaped, sizeof escaped));
       }
     }
+    run = at + 1;
+    at = run + first_escape(bytes + run, text.size() - run);
   }
   put('"');
 }
