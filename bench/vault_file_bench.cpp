@@ -1,6 +1,6 @@
 // The vault file's costs: key derivation (threaded against one thread), sealing and opening
 // payloads of 100 to 10,000 logins, and a durable save against a bare durable write of the
-// same bytes.
+// same bytes. The steps of save_item and list_items at 10,000 are item_commands_bench's.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -102,16 +101,25 @@ core::Result<std::string_view> revealed_value(const core::ItemData& data, std::s
   return std::visit([name](const auto& content) { return revealed_member(content, name); }, data);
 }
 
-// The sort key of a title: its full Unicode lower case, in a wiping string. ASCII text, the
+// The sort key of a title, appended to `out`: its full Unicode lower case. ASCII text, the
 // common case, maps letter by letter exactly as the full mapping does, without a round trip
 // through ICU.
-core::SecretString title_key(std::string_view title) {
+void append_title_key(std::string_view title, core::SecretString& out) {
   const bool ascii = std::all_of(title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return core::unicode_lowercase_secret(title);
-  core::SecretString key(title);
-  for (char* c = key.data(); c != key.data() + key.size(); ++c) {
+  if (!ascii) {
+    out.append(core::unicode_lowercase_secret(title).view());
+    return;
+  }
+  const std::size_t begin = out.size();
+  out.append(title);
+  for (char* c = out.data() + begin; c != out.data() + out.size(); ++c) {
     if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
   }
+}
+
+core::SecretString title_key(std::string_view title) {
+  core::SecretString key;
+  append_title_key(title, key);
   return key;
 }
 
@@ -124,28 +132,53 @@ bool compare_titles(std::string_view a, std::string_view b) {
 
 JsonReply encode_copy_receipt(std::uint8_t seconds) { return json_object_reply("clearsInSeconds", seconds); }
 
+std::vector<std::size_t> list_order(std::span<const core::Item> items) {
+  // Each title is lower-cased once, not once per comparison, into one wiping buffer: a string
+  // per key cost an allocation and three wipes each.
+  std::size_t title_bytes = 0;
+  for (const core::Item& item : items) title_bytes += core::item_title(item.data).size();
+  core::SecretString keys;
+  keys.reserve(title_bytes);
+  struct Entry {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t index;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::size_t begin = keys.size();
+    append_title_key(core::item_title(items[i].data).view(), keys);
+    entries.push_back(Entry{begin, keys.size(), i});
+  }
+  // Sorted in place rather than through an index into the keys; stable, so that equal titles
+  // keep the vault's order.
+  const std::string_view all = keys.view();
+  std::stable_sort(entries.begin(), entries.end(), [all](const Entry& a, const Entry& b) {
+    return all.substr(a.begin, a.end - a.begin) < all.substr(b.begin, b.end - b.begin);
+  });
+  std::vector<std::size_t> order;
+  order.reserve(entries.size());
+  for (const Entry& entry : entries) order.push_back(entry.index);
+  return order;
+}
+
+JsonReply encode_item_list(std::span<const core::Item> items, std::span<const std::size_t> order) {
+  core::JsonWriter writer(items.size() * 160 + 2);
+  writer.start_array();
+  // Written from the items themselves: a summary per item copied and wiped every text.
+  for (std::size_t index : order) core::item_summary_to_json(items[index], writer);
+  writer.end_array();
+  return json_reply(writer);
+}
+
 core::Result<JsonReply> list_items(AppState& state, AppHandle& app) {
   auto session = require_unlocked(state, app);
   if (!session) return tl::unexpected(std::move(session.error()));
   core::touch_session(**session);
 
   const std::vector<core::Item>& items = (*session)->payload.items;
-  std::vector<core::ItemSummary> summaries;
-  summaries.reserve(items.size());
-  for (const core::Item& item : items) summaries.push_back(core::item_summary(item));
-  // Each title is lower-cased once, not once per comparison.
-  std::vector<core::SecretString> keys;
-  keys.reserve(summaries.size());
-  for (const core::ItemSummary& summary : summaries) keys.push_back(title_key(summary.title.view()));
-  std::vector<std::size_t> order(summaries.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a].view() < keys[b].view(); });
-
-  core::JsonWriter writer(summaries.size() * 160 + 2);
-  writer.start_array();
-  for (std::size_t index : order) core::item_summary_to_json(summaries[index], writer);
-  writer.end_array();
-  return json_reply(writer);
+  return encode_item_list(items, list_order(items));
 }
 
 core::Result<JsonReply> get_item(AppState& state, AppHandle& app, const core::SecretString& id) {

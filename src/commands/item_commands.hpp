@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "commands/app_handle.hpp"
 #include "commands/app_state.hpp"
@@ -25,6 +26,11 @@ namespace vault::commands {
 [[nodiscard]] core::Result<JsonReply> delete_item(AppState& state, AppHandle& app, const core::SecretString& id);
 [[nodiscard]] core::Result<JsonReply> copy_field(AppState& state, AppHandle& app, const core::SecretString& id,
                                                  const core::SecretString& field);
+
+// list_items' two steps, apart so that a bench can time each: the items' places in the list
+// (by compare_titles, equal titles in vault order) and the reply, [summary, ...] in that order.
+[[nodiscard]] std::vector<std::size_t> list_order(std::span<const core::Item> items);
+[[nodiscard]] JsonReply encode_item_list(std::span<const core::Item> items, std::span<const std::size_t> order);
 
 // True when `a` sorts before `b`: full Unicode lower case, then UTF-8 bytes (code points);
 // a prefix sorts first. No locale, no accent folding, no natural numbers.

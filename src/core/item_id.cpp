@@ -54,15 +54,20 @@ Result<ItemId> parse_item_id(std::string_view text) {
   return tl::unexpected(invalid_error("Invalid UUID."));
 }
 
-std::string format_item_id(const ItemId& id) {
-  std::string out;
-  out.reserve(36);
+std::array<char, ITEM_ID_CHARS> item_id_chars(const ItemId& id) noexcept {
+  std::array<char, ITEM_ID_CHARS> out{};
+  std::size_t at = 0;
   for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(LOWER_HEX_DIGITS[id.bytes[i] >> 4]);
-    out.push_back(LOWER_HEX_DIGITS[id.bytes[i] & 0x0F]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
+    out[at++] = LOWER_HEX_DIGITS[id.bytes[i] >> 4];
+    out[at++] = LOWER_HEX_DIGITS[id.bytes[i] & 0x0F];
   }
   return out;
+}
+
+std::string format_item_id(const ItemId& id) {
+  const auto chars = item_id_chars(id);
+  return std::string(chars.data(), chars.size());
 }
 
 ItemId new_item_id() {

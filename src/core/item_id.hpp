@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ struct ItemId {
 [[nodiscard]] std::optional<ItemId> try_parse_item_id(std::string_view text) noexcept;
 // As above, failing with Invalid "Invalid UUID.".
 [[nodiscard]] Result<ItemId> parse_item_id(std::string_view text);
+inline constexpr std::size_t ITEM_ID_CHARS = 36;
+// The 8-4-4-4-12 form in lower case. The array form allocates nothing: the writers of the
+// vault's JSON and the item list put one in every item.
+[[nodiscard]] std::array<char, ITEM_ID_CHARS> item_id_chars(const ItemId& id) noexcept;
 [[nodiscard]] std::string format_item_id(const ItemId& id);
 // A fresh random version-4 (variant 1) UUID.
 [[nodiscard]] ItemId new_item_id();

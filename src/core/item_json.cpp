@@ -20,7 +20,8 @@ void field_to_json(const Field& field, JsonWriter& writer) {
 
 void item_to_json(const Item& item, JsonWriter& writer) {
   writer.start_object();
-  writer.member("id", format_item_id(item.id));
+  const auto id = item_id_chars(item.id);
+  writer.member("id", std::string_view(id.data(), id.size()));
   writer.member_int("created", item.created);
   writer.member_int("updated", item.updated);
   writer.member("kind", item_kind_name(item_kind(item.data)));

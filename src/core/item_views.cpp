@@ -102,16 +102,45 @@ SecretString secret_subtitle(const Secret& secret) {
 }
 
 // Contacts go by presence alone: a present but empty e-mail address still wins.
-SecretString contact_subtitle(const Contact& contact) {
-  if (contact.email) return *contact.email;
-  if (contact.phone) return *contact.phone;
-  if (contact.company) return *contact.company;
+std::string_view contact_subtitle(const Contact& contact) {
+  if (contact.email) return contact.email->view();
+  if (contact.phone) return contact.phone->view();
+  if (contact.company) return contact.company->view();
   return {};
 }
 
-SecretString subtitle_of(const Password& login) { return login.username; }
-SecretString subtitle_of(const Contact& contact) { return contact_subtitle(contact); }
-SecretString subtitle_of(const Secret& secret) { return secret_subtitle(secret); }
+// The subtitle where the item holds it whole (a login's, a contact's), else made in `made`
+// (a secret's).
+std::string_view subtitle_of(const Password& login, SecretString&) { return login.username.view(); }
+std::string_view subtitle_of(const Contact& contact, SecretString&) { return contact_subtitle(contact); }
+std::string_view subtitle_of(const Secret& secret, SecretString& made) {
+  made = secret_subtitle(secret);
+  return made.view();
+}
+
+std::string_view subtitle_of(const Item& item, SecretString& made) {
+  return std::visit([&made](const auto& content) { return subtitle_of(content, made); }, item.data);
+}
+
+std::optional<TemplateKind> template_of(const Item& item) {
+  if (const auto* secret = std::get_if<Secret>(&item.data)) return secret->template_kind;
+  return std::nullopt;
+}
+
+// The one writer of a list entry, for a summary and for an item alike.
+void write_summary(const ItemId& id, ItemKind kind, std::string_view title, std::string_view subtitle,
+                   std::optional<TemplateKind> template_kind, std::int64_t updated, JsonWriter& writer) {
+  writer.start_object();
+  const auto id_chars = item_id_chars(id);
+  writer.member("id", std::string_view(id_chars.data(), id_chars.size()));
+  writer.key("kind");
+  item_kind_to_json(kind, writer);
+  writer.member("title", title);
+  writer.member("subtitle", subtitle);
+  if (template_kind) writer.member("template", template_kind_id(*template_kind));
+  writer.member_int("updated", updated);
+  writer.end_object();
+}
 
 }  // namespace
 
@@ -151,23 +180,23 @@ ItemSummary item_summary(const Item& item) {
   summary.kind = item_kind(item.data);
   summary.title = item_title(item.data);
   summary.updated = item.updated;
-  std::visit([&summary](const auto& content) { summary.subtitle = subtitle_of(content); }, item.data);
-  if (const auto* secret = std::get_if<Secret>(&item.data)) summary.template_kind = secret->template_kind;
+  SecretString made;
+  summary.subtitle.assign(subtitle_of(item, made));
+  summary.template_kind = template_of(item);
   return summary;
 }
 
 void item_kind_to_json(ItemKind kind, JsonWriter& writer) { writer.string(item_kind_name(kind)); }
 
 void item_summary_to_json(const ItemSummary& summary, JsonWriter& writer) {
-  writer.start_object();
-  writer.member("id", format_item_id(summary.id));
-  writer.key("kind");
-  item_kind_to_json(summary.kind, writer);
-  writer.member("title", summary.title);
-  writer.member("subtitle", summary.subtitle);
-  if (summary.template_kind) writer.member("template", template_kind_id(*summary.template_kind));
-  writer.member_int("updated", summary.updated);
-  writer.end_object();
+  write_summary(summary.id, summary.kind, summary.title.view(), summary.subtitle.view(), summary.template_kind,
+                summary.updated, writer);
+}
+
+void item_summary_to_json(const Item& item, JsonWriter& writer) {
+  SecretString made;
+  write_summary(item.id, item_kind(item.data), item_title(item.data).view(), subtitle_of(item, made),
+                template_of(item), item.updated, writer);
 }
 
 void item_detail_to_json(const Item& item, JsonWriter& writer) {

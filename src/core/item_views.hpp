@@ -58,6 +58,9 @@ inline constexpr SubtitleKeys SUBTITLE_KEYS[] = {
 
 // {"id","kind","title","subtitle","template"?,"updated"}
 void item_summary_to_json(const ItemSummary& summary, JsonWriter& writer);
+// The same bytes as item_summary_to_json(item_summary(item)), read straight from the item
+// without copying its texts: the item list writes thousands.
+void item_summary_to_json(const Item& item, JsonWriter& writer);
 void item_kind_to_json(ItemKind kind, JsonWriter& writer);
 // The opened item, written straight from the record: "kind", "id", the members that views
 // show (a secret's fields masked: {"key","label","kind","value"?,"has_value"}), "created",

@@ -283,15 +283,16 @@ void JsonWriter::before_value() {
     return;
   }
   if (!first_in_container_.empty()) {
-    if (!first_in_container_.back()) put(',');
-    first_in_container_.back() = false;
+    std::uint8_t& first = first_in_container_.back();
+    if (first == 0) put(',');
+    first = 0;
   }
 }
 
 void JsonWriter::start_object() {
   before_value();
   put('{');
-  first_in_container_.push_back(true);
+  first_in_container_.push_back(1);
 }
 void JsonWriter::end_object() {
   put('}');
@@ -300,7 +301,7 @@ void JsonWriter::end_object() {
 void JsonWriter::start_array() {
   before_value();
   put('[');
-  first_in_container_.push_back(true);
+  first_in_container_.push_back(1);
 }
 void JsonWriter::end_array() {
   put(']');
@@ -331,23 +332,47 @@ bool word_needs_escape(const unsigned char* p) noexcept {
   const std::uint64_t below_space = (x - ONES * 0x20) & ~x & HIGHS;
   return (below_space | has_zero(x ^ (ONES * '"')) | has_zero(x ^ (ONES * '\\'))) != 0;
 }
+
+// The index of the first byte that needs an escape, or `size` when none does. Eight plain
+// bytes are skipped at a time; a word that may hold one is looked at byte by byte.
+std::size_t first_escape(const unsigned char* bytes, std::size_t size) noexcept {
+  std::size_t i = 0;
+  while (i + 8 <= size) {
+    if (!word_needs_escape(bytes + i)) {
+      i += 8;
+      continue;
+    }
+    for (const std::size_t end = i + 8; i < end; ++i) {
+      if (NEEDS_ESCAPE[bytes[i]]) return i;
+    }
+  }
+  for (; i < size; ++i) {
+    if (NEEDS_ESCAPE[bytes[i]]) return i;
+  }
+  return size;
+}
 }  // namespace
 
 void JsonWriter::string(std::string_view text) {
   before_value();
-  if (size_ + text.size() + 2 > capacity_) reserve_more(text.size() + 2);
+  // One byte more than a plain text needs, so that a key's colon fits too.
+  if (size_ + text.size() + 3 > capacity_) reserve_more(text.size() + 3);
   data_[size_++] = '"';
-  // Copy runs that need no escape in one go: this is the hot path of sealing a vault.
+  // Runs that need no escape are copied in one go: this is the hot path of sealing a vault
+  // and of the item list. Most texts are one such run.
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t at = first_escape(bytes, text.size());
+  if (at == text.size()) {
+    if (!text.empty()) std::memcpy(data_ + size_, text.data(), text.size());
+    size_ += text.size();
+    data_[size_++] = '"';
+    return;
+  }
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // Skip eight plain bytes at a time (a word with no control byte, quote or backslash).
-    while (i + 8 <= text.size() && !word_needs_escape(bytes + i)) i += 8;
-    if (i >= text.size()) break;
-    const unsigned char c = bytes[i];
-    if (!NEEDS_ESCAPE[c]) continue;
-    put(text.substr(run, i - run));
-    run = i + 1;
+  for (;;) {
+    put(text.substr(run, at - run));
+    if (at == text.size()) break;
+    const unsigned char c = bytes[at];
     switch (c) {
       case '"': put("\\\""); break;
       case '\\': put("\\\\"); break;
@@ -361,8 +386,9 @@ void JsonWriter::string(std::string_view text) {
         put(std::string_view(escaped, sizeof escaped));
       }
     }
+    run = at + 1;
+    at = run + first_escape(bytes + run, text.size() - run);
   }
-  put(text.substr(run));
   put('"');
 }
 

@@ -159,7 +159,8 @@ class JsonWriter {
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  std::vector<bool> first_in_container_;
+  // One byte per open container (not vector<bool>, whose bit access every value paid for).
+  std::vector<std::uint8_t> first_in_container_;
   bool after_key_ = false;
 };
 

@@ -6,10 +6,17 @@ namespace vault::core {
 
 namespace {
 // Plain decimal with a comma between thousands, as the messages write counts.
+// Appended digit by digit: GCC 12 at -O3 takes an insert into the middle for an overlapping
+// copy (-Wrestrict) and refuses the optimised build.
 std::string with_thousands(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(n);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
 }
 }  // namespace
 

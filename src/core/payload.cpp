@@ -1,9 +1,26 @@
 #include "core/payload.hpp"
 
+#include <variant>
+
 #include "core/item_json.hpp"
+#include "core/item_model.hpp"
 #include "core/json_members.hpp"
 
 namespace vault::core {
+
+namespace {
+constexpr std::size_t JSON_BYTES_PER_ITEM = 192;
+constexpr std::size_t JSON_BYTES_FRAME = 128;
+}  // namespace
+
+std::size_t estimated_payload_json_bytes(const Payload& payload) {
+  std::size_t total = JSON_BYTES_FRAME;
+  for (const Item& item : payload.items) {
+    total += JSON_BYTES_PER_ITEM +
+             std::visit([](const auto& content) { return estimated_json_bytes(content); }, item.data);
+  }
+  return total;
+}
 
 void payload_to_json(const Payload& payload, JsonWriter& writer) {
   writer.start_object();

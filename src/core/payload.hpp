@@ -2,6 +2,7 @@
 // stored JSON in both directions. Plain values; the items wipe themselves on release.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct Payload {
   Settings settings;
 };
 
+// A first guess at the size of the payload's JSON, so that the writer's buffer rarely grows
+// (each growth is one more copy of the plaintext to wipe); the members guess their own share.
+[[nodiscard]] std::size_t estimated_payload_json_bytes(const Payload& payload);
 // {"v":1,"items":[...],"settings":{...}}
 void payload_to_json(const Payload& payload, JsonWriter& writer);
 [[nodiscard]] JsonResult<Payload> payload_from_json(std::string_view text);

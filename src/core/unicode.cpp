@@ -8,7 +8,12 @@
 
 namespace vault::core {
 
-bool is_white_space(char32_t c) noexcept { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool is_white_space(char32_t c) noexcept {
+  // ASCII, nearly every character trimmed, has tab to carriage return and the space; asking
+  // ICU costs a lookup per character.
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
 char32_t next_scalar(std::string_view text, std::size_t& pos) noexcept {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());

@@ -36,20 +36,6 @@ std::span<const std::uint8_t> text_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// A first guess at the payload's JSON size, so the writer's buffer rarely grows (each
-// growth is one more copy of the plaintext to wipe); the members guess their own share.
-constexpr std::size_t JSON_BYTES_PER_ITEM = 192;
-constexpr std::size_t JSON_BYTES_FRAME = 128;
-
-std::size_t estimate_json_bytes(const Payload& payload) {
-  std::size_t total = JSON_BYTES_FRAME;
-  for (const Item& item : payload.items) {
-    total += JSON_BYTES_PER_ITEM +
-             std::visit([](const auto& content) { return estimated_json_bytes(content); }, item.data);
-  }
-  return total;
-}
-
 Result<VaultKey> derive(const SecretString& password, const Salt& salt, KdfParams kdf, std::uint32_t threads) {
   VaultKey key;
   crypto::KdfFailure failure{};
@@ -145,7 +131,7 @@ Result<crypto::SecretBytes> seal_vault(const Payload& payload, const VaultKey& k
 
   // The writer's buffer holds the plaintext; it comes from the wiping allocator, so every
   // block it used is zeroed when it grows or when the writer goes, whatever happens below.
-  JsonWriter writer(estimate_json_bytes(payload));
+  JsonWriter writer(estimated_payload_json_bytes(payload));
   try {
     payload_to_json(payload, writer);
   } catch (const std::exception& error) {

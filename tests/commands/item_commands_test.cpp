@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/item_helpers.hpp"
+#include "core/item_views.hpp"
 #include "core/templates.hpp"
 #include "support/case_name.hpp"
 
@@ -77,6 +78,64 @@ TEST(CompareTitles, FoldsCaseOnlyAndPutsAPrefixFirst) {
   EXPECT_TRUE(commands::compare_titles("z", "\xC3\xA9"));
   // The full mapping: U+0130 lower-cases to "i" and a combining dot, which sorts after "i".
   EXPECT_TRUE(commands::compare_titles("i", "\xC4\xB0"));
+}
+
+// ---- the list's order and reply, on items built here ------------------------------------------
+
+core::Item titled(std::string_view title, std::uint8_t serial) {
+  core::Password login;
+  login.title = core::SecretString(title);
+  login.username = core::SecretString("user" + std::to_string(serial));
+  core::ItemId id;
+  id.bytes[15] = serial;
+  return core::Item{id, 1, 2, std::move(login)};
+}
+
+// Sixty items over four keys: a sort that is not stable, or that reads another key than the
+// lower-cased title, moves some of them (short lists alone would not show it: a sort may
+// insert them one by one, which keeps ties anyway).
+TEST(ListOrder, EqualTitlesKeepTheVaultsOrderInALongList) {
+  const std::vector<std::string_view> titles = {"b", "A", "B", "a", "b ", "\xC3\x89", "\xC3\xA9"};
+  const std::vector<std::string_view> keys = {"b", "a", "b", "a", "b ", "\xC3\xA9", "\xC3\xA9"};
+  std::vector<core::Item> items;
+  for (std::uint8_t i = 0; i < 60; ++i) items.push_back(titled(titles[(i * 5) % titles.size()], i));
+  std::vector<std::size_t> expected;
+  for (std::string_view key : {"a", "b", "b ", "\xC3\xA9"}) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (keys[(i * 5) % titles.size()] == key) expected.push_back(i);
+    }
+  }
+  EXPECT_EQ(commands::list_order(items), expected);
+}
+
+// The reply is each item's summary exactly as save_item answers it, in list order.
+TEST(ListReply, WritesEachSummaryAsSaveItemDoesInListOrder) {
+  std::vector<core::Item> items;
+  items.push_back(titled("Zed \"quoted\"", 1));
+  core::Contact contact;
+  contact.name = core::SecretString("ada");
+  contact.email = core::SecretString("");
+  contact.phone = core::SecretString("+1 555");
+  items.push_back(core::Item{core::ItemId{}, 3, 4, std::move(contact)});
+  core::Secret card;
+  card.title = core::SecretString("Card");
+  card.template_kind = core::TemplateKind::PaymentCard;
+  card.fields.push_back(core::Field{core::SecretString("card_number"), core::SecretString("Number"),
+                                    core::FieldKind::Secret, core::SecretString("4111 1111 1111 1234")});
+  items.push_back(core::Item{core::ItemId{}, 5, 6, std::move(card)});
+
+  const std::vector<std::size_t> order = commands::list_order(items);
+  ASSERT_EQ(order, (std::vector<std::size_t>{1, 2, 0}));
+  std::string expected = "[";
+  for (std::size_t index : order) {
+    core::JsonWriter writer;
+    core::item_summary_to_json(core::item_summary(items[index]), writer);
+    if (expected.size() > 1) expected += ',';
+    expected += writer.view();
+  }
+  expected += ']';
+  EXPECT_EQ(commands::encode_item_list(items, order).view(), expected);
+  EXPECT_EQ(commands::encode_item_list({}, {}).view(), "[]");
 }
 
 TEST_F(ItemCommandsTest, GetItemAcceptsEveryStandardIdFormAndAnswersTheDetail) {

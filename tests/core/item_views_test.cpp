@@ -58,9 +58,14 @@ Contact contact_of(std::optional<std::string_view> email, std::optional<std::str
   return contact;
 }
 
+// The summary's JSON, which the item list writes straight from the item: both forms must give
+// the same bytes.
 std::string summary_json(const Item& item) {
   JsonWriter writer;
   item_summary_to_json(item_summary(item), writer);
+  JsonWriter direct;
+  item_summary_to_json(item, direct);
+  EXPECT_EQ(direct.view(), writer.view());
   return std::string(writer.view());
 }
 
@@ -87,9 +92,11 @@ class SecretSubtitle : public ::testing::TestWithParam<SubtitleCase> {};
 
 TEST_P(SecretSubtitle, FollowsTheTemplateRule) {
   const SubtitleCase& c = GetParam();
-  const ItemSummary summary = item_summary(secret_item(c.kind, c.fields));
+  const Item item = secret_item(c.kind, c.fields);
+  const ItemSummary summary = item_summary(item);
   EXPECT_EQ(summary.subtitle, c.expected);
   EXPECT_EQ(summary.template_kind, c.kind);
+  EXPECT_NE(summary_json(item).find(R"("subtitle":")" + c.expected + '"'), std::string::npos);
 }
 
 using TK = TemplateKind;
@@ -196,6 +203,10 @@ TEST(JoinSubtitle, JoinsOnlyNonEmptyParts) {
 }
 
 TEST(ItemSummary, ContactSubtitleGoesByPresence) {
+  for (const auto& contact : {contact_of("", "+1 555", "Acme"), contact_of(std::nullopt, "+1 555", "Acme"),
+                              contact_of(std::nullopt, std::nullopt, std::nullopt)}) {
+    (void)summary_json(item_of(contact));  // both forms agree
+  }
   EXPECT_EQ(item_summary(item_of(contact_of("", "+1 555", "Acme"))).subtitle, "");
   EXPECT_EQ(item_summary(item_of(contact_of("a@b", "+1 555", "Acme"))).subtitle, "a@b");
   EXPECT_EQ(item_summary(item_of(contact_of(std::nullopt, "+1 555", "Acme"))).subtitle, "+1 555");

@@ -32,21 +32,23 @@ TEST(JsonWriter, WritesCompactUtf8WithMinimalEscaping) {
 }
 
 // The writer skips plain bytes a word at a time: an escape at any offset, and a non-ASCII
-// byte next to it, must still come out right.
+// byte next to it, must still come out right, in whole words and in the bytes after the last.
 TEST(JsonWriter, EscapesAtEveryOffsetOfALongText) {
   for (const char special : {'"', '\\', '\n', '\x1f'}) {
-    for (std::size_t at = 0; at < 40; ++at) {
-      std::string text(40, 'a');
-      text[at] = special;
-      if (at + 2 < text.size()) {
-        text[at + 1] = '\xC3';
-        text[at + 2] = '\xA9';
+    for (const std::size_t length : {40, 1, 7, 9, 15, 23, 41}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = special;
+        if (at + 2 < text.size()) {
+          text[at + 1] = '\xC3';
+          text[at + 2] = '\xA9';
+        }
+        JsonWriter writer;
+        writer.string(text);
+        auto doc = parse_json(writer.view());
+        ASSERT_TRUE(doc) << at;
+        EXPECT_EQ(json_string_view(*doc), text) << "length " << length << ", offset " << at;
       }
-      JsonWriter writer;
-      writer.string(text);
-      auto doc = parse_json(writer.view());
-      ASSERT_TRUE(doc) << at;
-      EXPECT_EQ(json_string_view(*doc), text) << "offset " << at;
     }
   }
 }

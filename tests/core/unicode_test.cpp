@@ -1,6 +1,9 @@
 #include "core/unicode.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <cstdint>
 
 namespace vault::core {
 namespace {
@@ -10,6 +13,14 @@ TEST(Unicode, TrimsWhiteSpacePropertyOnly) {
   EXPECT_EQ(trim_whitespace("\u200Btitle"), "\u200Btitle");  // zero-width space is not White_Space
   EXPECT_EQ(trim_whitespace("   "), "");
   EXPECT_EQ(trim_whitespace("a b"), "a b");
+}
+
+// ASCII is answered without ICU: every one of its characters as ICU's White_Space says.
+TEST(Unicode, AsciiWhiteSpaceIsTheUnicodeProperty) {
+  for (char32_t c = 0; c < 0x80; ++c) {
+    EXPECT_EQ(is_white_space(c), static_cast<bool>(u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)))
+        << "U+" << std::hex << static_cast<std::uint32_t>(c);
+  }
 }
 
 TEST(Unicode, CountsScalarValuesNotBytes) {
