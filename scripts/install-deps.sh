@@ -16,9 +16,13 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# One query for all of them, not one a package (seconds each time, and every script runs this
+# before its build); it fails when any is unknown to dpkg, and those count as missing.
+installed=" $({ dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true; } |
+              sed -n 's/:install ok installed$//p' | tr '\n' ' ') "
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if [[ "$installed" != *" $p "* ]]; then
     missing+=("$p")
   fi
 done

@@ -14,8 +14,8 @@ export default defineConfig({
   outputDir: path.join(process.env.E2E_RUN_DIR, "results"),
   globalSetup: "./e2e/global-setup.ts",
   fullyParallel: true,
-  // About half the cores: each worker drives a Chromium and a host of its own.
-  workers: Number(process.env.E2E_WORKERS ?? Math.max(1, Math.floor(availableParallelism() / 2))),
+  // Five in eight of the cores (as under CTest): each worker drives a Chromium and a host of its own.
+  workers: Number(process.env.E2E_WORKERS ?? Math.max(1, Math.floor((availableParallelism() * 5) / 8))),
   forbidOnly: !!process.env.CI,
   retries: 0,
   // Limits for a two-core machine running the other tiers beside this one.

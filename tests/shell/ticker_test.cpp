@@ -149,17 +149,23 @@ TEST(TickerWithoutState, WakesAndDoesNothing) {
   EXPECT_TRUE(fixture.events.events().empty());
 }
 
-// Timed from the stop request: the thread's start and the nap before the request are not the
-// ticker's to answer for. A ticker that sleeps out its second first answers nearly a second
-// after a request made 20 ms into it.
+// Asked once the ticker has woken (it cleared a due copy), so that it is surely in its sleep: a
+// thread that starts late would otherwise see the request before its first sleep and end at
+// once, whether or not a sleep can be cut short. Timed from the request: a ticker that sleeps out
+// its second answers nearly a second later.
 TEST(TickerThread, StopsPromptlyWhenAsked) {
   AppFixture fixture;
+  ASSERT_TRUE(commands::copy_with_auto_clear(fixture.state->clipboard, fixture.app.clipboard_access(*fixture.state),
+                                          "copied secret", 1));
+  fixture.clock->advance(1s);  // due: the first wake clears it
   std::jthread ticker([&](std::stop_token stop) { run_ticker(fixture.app, stop); });
-  std::this_thread::sleep_for(20ms);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (fixture.clipboard.content() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_FALSE(fixture.clipboard.content()) << "the ticker never woke";
   const auto asked = std::chrono::steady_clock::now();
   ticker.request_stop();
   ticker.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 900ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
 }
 
 // Commands, the ticker and the clipboard operations at once: the locks' order keeps them

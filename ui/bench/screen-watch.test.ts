@@ -5,12 +5,14 @@ import { spawn } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import { ScreenWatch } from "./screen-watch";
 
-// Answers "echo TEXT" with TEXT; "exit CODE TEXT" writes TEXT on stderr and exits; "hang" answers
-// nothing; anything else answers "ok".
+// Answers "echo TEXT" with TEXT; "extra TEXT" with "ok" and then a second line, TEXT, in the same
+// write; "exit CODE TEXT" writes TEXT on stderr and exits; "hang" answers nothing; anything else
+// answers "ok".
 const STAND_IN = `
   require("node:readline").createInterface({ input: process.stdin }).on("line", (line) => {
     const [word, ...rest] = line.split(" ");
     if (word === "echo") console.log(rest.join(" "));
+    else if (word === "extra") process.stdout.write("ok\\n" + rest.join(" ") + "\\n");
     else if (word === "exit") { process.stderr.write(rest.slice(1).join(" ") + "\\n"); process.exit(Number(rest[0])); }
     else if (word !== "hang") console.log("ok");
   });`;
@@ -50,6 +52,18 @@ describe("the screen watcher's client", () => {
     await expect(hung).rejects.toThrow("screen watch: hang: the watcher killed by SIGKILL");
     await expect(queued).rejects.toThrow("screen watch: focus: the watcher killed by SIGKILL");
     await watch.stop();
+  });
+
+  it("ends the session on a line no command waits for, naming it, instead of handing it to the next command", async () => {
+    const { child, watch } = standIn();
+    await expect(watch.send("extra shown 12.5 3.0 4")).resolves.toBe("ok");
+    await expect(watch.send("echo next")).rejects.toThrow(
+      'screen watch: echo next: the watcher wrote a line with no command waiting: "shown 12.5 3.0 4"',
+    );
+    await watch.stop();
+    // Out of step with its client, the watcher is not left running.
+    if (child.exitCode === null && child.signalCode === null) await new Promise((resolve) => child.once("exit", resolve));
+    expect(child.signalCode).toBe("SIGKILL");
   });
 
   it("fails at once when the watcher never started", async () => {

@@ -1,6 +1,8 @@
 // The benches' side of tarvokseal-screen-watch: a command a line on its input, an answer a line
 // on its output, in order. A watcher that ends fails every command still waiting and every later
-// one at once, with its exit status and the end of what it wrote on stderr.
+// one at once, with its exit status and the end of what it wrote on stderr. A line with no command
+// waiting for it breaks that order (every later answer would go to the wrong command), so it ends
+// the session the same way, naming the line.
 import { spawn, type ChildProcess } from "node:child_process";
 import { createInterface } from "node:readline";
 
@@ -15,7 +17,6 @@ interface Pending {
 }
 
 export class ScreenWatch {
-  private readonly answers: string[] = [];
   private readonly pending: Pending[] = [];
   private stderrTail = "";
   /** Why the watcher is gone, once it is. */
@@ -31,9 +32,14 @@ export class ScreenWatch {
     // A write after the watcher has gone fails with EPIPE: its exit is what gets reported.
     child.stdin?.on("error", () => {});
     createInterface({ input: child.stdout! }).on("line", (line) => {
+      if (this.ended !== null) return;
       const waiter = this.pending.shift();
-      if (waiter) waiter.resolve(line);
-      else this.answers.push(line);
+      if (waiter) {
+        waiter.resolve(line);
+        return;
+      }
+      this.end(`wrote a line with no command waiting: ${JSON.stringify(line)}`);
+      this.child.kill("SIGKILL");
     });
     this.gone = new Promise((resolve) => {
       // "close" comes after the last line of its output and of its stderr.
@@ -58,9 +64,7 @@ export class ScreenWatch {
   /** The command's answer; rejects on an "error ..." answer and when the watcher has ended. */
   async send(command: string): Promise<string> {
     const answer = new Promise<string>((resolve, reject) => {
-      const queued = this.answers.shift();
-      if (queued !== undefined) resolve(queued);
-      else if (this.ended !== null) reject(this.failure(command));
+      if (this.ended !== null) reject(this.failure(command));
       else this.pending.push({ command, resolve, reject });
     });
     if (this.ended === null) this.child.stdin!.write(command + "\n");

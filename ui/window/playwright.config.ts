@@ -8,9 +8,17 @@ import { defineConfig } from "@playwright/test";
 
 process.env.WINDOW_RUN_DIR ??= mkdtempSync(path.join(tmpdir(), "tarvokseal-window-run-"));
 
+// CTest runs the files in two groups side by side, each under a display and D-Bus session of its
+// own (so each has its own single instance): WINDOW_GROUP=1 runs these files, WINDOW_GROUP=2
+// every other one, so that a new file always runs. Unset, all of them run.
+const FIRST_GROUP = ["whole.window.ts", "lock-screen.window.ts"].map((file) => `**/${file}`);
+const group = process.env.WINDOW_GROUP || undefined;
+if (group !== undefined && group !== "1" && group !== "2") throw new Error(`WINDOW_GROUP must be 1 or 2, not ${group}`);
+
 export default defineConfig({
   testDir: ".",
-  testMatch: "**/*.window.ts",
+  testMatch: group === "1" ? FIRST_GROUP : "**/*.window.ts",
+  testIgnore: group === "2" ? FIRST_GROUP : [],
   outputDir: path.join(process.env.WINDOW_RUN_DIR, "results"),
   globalSetup: "./global-setup.ts",
   workers: 1,
