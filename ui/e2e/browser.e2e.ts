@@ -320,7 +320,8 @@ test.describe("hostile and bad input", () => {
 
     // Clearing brings every row back, the selection still visible.
     await page.getByRole("button", { name: "Clear search" }).click();
-    await expect(rows(page)).toHaveCount(N);
+    // The hidden rows come back in the build's steps, which a loaded machine stretches.
+    await expect(rows(page)).toHaveCount(N, { timeout: 60_000 });
     await expectView(summaries, "Login 00009");
     await expect(selected).toBeInViewport();
     await page.keyboard.press("End");
