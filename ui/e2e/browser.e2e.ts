@@ -300,6 +300,16 @@ test.describe("hostile and bad input", () => {
     const narrowed = summaries.filter((item) => item.title.startsWith("Login 0999"));
     await expect(rows(page)).toHaveCount(narrowed.length);
     await expect(rows(page)).toHaveText(narrowed.map((item) => new RegExp(`${item.title} ${item.subtitle}`)));
+    // The groups of rows without a match leave the column, gaps and all: the first match stands
+    // at the top of the list's content, not below a blank of every emptied group's gap.
+    const firstTop = await page
+      .locator(".item-row:not([hidden])")
+      .first()
+      .evaluate((row) => {
+        const list = row.closest(".items-list")!;
+        return row.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
+      });
+    expect(firstTop).toBeLessThan(20);
     await expectView(narrowed, "Login 09999");
     await expect(selected).toBeInViewport();
 
