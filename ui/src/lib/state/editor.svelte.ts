@@ -4,6 +4,7 @@
 import { vaultApi } from "../api/vault-api";
 import type { FieldKind, ItemDetail, ItemKind, Template, TemplateKind } from "../api/types";
 import { failureText } from "../failure-text";
+import { releaseFocusWithin } from "../focus-release";
 import { fieldKeyFromLabel, isFieldKeyTaken } from "../field-key";
 import {
   buildItemInput,
@@ -122,6 +123,8 @@ export class EditorState {
    * engine collects them.
    */
   private close(): void {
+    // Let go of a focused field before the form leaves the page (focus-release.ts).
+    releaseFocusWithin(this.form);
     this.isEditing = false;
     this.isNew = false;
     this.isDirty = false;
