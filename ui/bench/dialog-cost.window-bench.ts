@@ -6,7 +6,8 @@
 // list's frames say what a rendering update costs with nothing changed. Runs only when asked:
 //   VAULT_DIALOG_COST=1 playwright test -c bench/window.config.ts dialog-cost
 // DIALOG_ROWS=2000,10000 picks the sizes, DIALOG_KINDS=modal,sheet the changes, and DIALOG_CSS
-// a JSON array of style sheets, each timed in turn over the same list ("" the page as it is).
+// a JSON array of style sheets, each timed in turn over the same list ("" the page as it is);
+// DIALOG_SCRIPT runs in the page once before them.
 import os from "node:os";
 import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
 import { test, Keys, waitUntil, type WindowApp } from "../window/driver";
@@ -93,6 +94,8 @@ for (const N of SIZES) {
       timeout: 600_000,
       message: "every row built",
     });
+    // DIALOG_SCRIPT runs once in the page before the timings (to edit the rows' markup, say).
+    if (process.env.DIALOG_SCRIPT) await win.exec(process.env.DIALOG_SCRIPT);
     for (const css of CSS) {
       await win.exec(
         `document.getElementById("dialog-cost-css")?.remove(); const s = document.createElement("style"); s.id = "dialog-cost-css"; s.textContent = arguments[0]; document.head.append(s);`,

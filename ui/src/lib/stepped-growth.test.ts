@@ -169,6 +169,25 @@ describe("inTimedSteps", () => {
     expect(run.sizes[1]).toBe(57);
   });
 
+  it("counts what the engine does for a step before the next frame as that step's cost", () => {
+    const run = engine(2000, 0.1);
+    const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation((callback) => {
+      // 30 ms of style and layout for the last step before the frame's callback, none after it.
+      return setTimeout(() => {
+        run.advance(30);
+        callback(0);
+      }, 16) as unknown as number;
+    });
+    try {
+      inTimedSteps(BUDGET, run.work, run.now);
+      vi.runAllTimers();
+    } finally {
+      frames.mockRestore();
+    }
+    // 50 entries cost 5 ms of work and 30 before the next frame: 35 ms, so the next fits 57.
+    expect(run.sizes[1]).toBe(57);
+  });
+
   it("a cancel between steps ends them", () => {
     const run = engine(1000, 0.4);
     const cancel = inTimedSteps(BUDGET, run.work, run.now);

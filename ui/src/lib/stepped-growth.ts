@@ -143,8 +143,8 @@ export function nextStepSize(budget: StepBudget, lastSize: number, costs: readon
 /**
  * Runs `work` after the next paint and then once per frame, each time with the number of
  * entries it may do, until it answers that nothing is left. `work` answers how many it did
- * and whether more is left; its own time and the rendering of the frame after it size the
- * next step. Answers a cancel.
+ * and whether more is left; the time from its start to the task after the next frame's paint
+ * sizes the next step. Answers a cancel.
  */
 export function inTimedSteps(
   budget: StepBudget,
@@ -153,19 +153,23 @@ export function inTimedSteps(
 ): () => void {
   let size = budget.start;
   const costs: StepCost[] = [];
-  let last: StepCost | null = null;
+  let last: (StepCost & { began: number }) | null = null;
   let cancel = () => {};
   let cancelled = false;
   const step = (renderMs: number | null) => {
     if (cancelled) return;
     if (last !== null) {
-      costs.push({ count: last.count, ms: last.ms + (renderMs ?? 0) });
+      // The whole turn from the last step's start to now: its own work, what the engine did for
+      // it before the next frame (WebKit styles, lays out and paints rows shown again outside
+      // the frame callback's turn) and that frame's rendering. On the fallback timer (a view
+      // that draws no frames) the turn is the timer's: the step's own work alone.
+      costs.push({ count: last.count, ms: renderMs === null ? last.ms : now() - last.began });
       if (costs.length > FIT_STEPS) costs.shift();
       size = nextStepSize(budget, size, costs);
     }
     const began = now();
     const { done, more } = work(size);
-    last = { count: done, ms: now() - began };
+    last = { count: done, ms: now() - began, began };
     if (more) cancel = afterPaint(step, now);
   };
   cancel = afterPaint(step, now);
