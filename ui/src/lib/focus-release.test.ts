@@ -10,11 +10,16 @@ describe("releaseFocusWithin", () => {
     return { form: byId("form"), inside: byId("inside"), outside: byId("outside") };
   }
 
-  it("drops the focus and the selection held inside the container", () => {
+  it("drops the selection, then the focus, when the focus is inside the container", () => {
     const { form, inside } = page();
     inside.focus();
     document.getSelection()!.selectAllChildren(form);
+    // The selection goes first: a field that loses the focus with the caret still in it has the
+    // engine move the selection into the page.
+    let rangesAtBlur = -1;
+    inside.addEventListener("blur", () => (rangesAtBlur = document.getSelection()!.rangeCount));
     releaseFocusWithin(form);
+    expect(rangesAtBlur).toBe(0);
     expect(document.activeElement).toBe(document.body);
     expect(document.getSelection()!.rangeCount).toBe(0);
   });
