@@ -10,7 +10,10 @@
 // DIALOG_SCRIPT runs in the page once before them.
 import os from "node:os";
 import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
+import { settled as settledFor, WATCH_FRAMES } from "./frame-gaps";
 import { test, Keys, waitUntil, type WindowApp } from "../window/driver";
+
+const settled = (win: WindowApp) => settledFor(win, 1000, 120_000);
 
 const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
 
@@ -51,28 +54,12 @@ const TIME = `
     done({ callMs: Math.round(t1 - t0), styleMs: Math.round(ts - t1), layoutMs: Math.round(t2 - ts), twoFramesMs: Math.round(t3 - t2) });
   }));`;
 
-// In the page: every gap between two frames over 34 ms, from now on.
-const WATCH_FRAMES = `
-  const w = window; if (w.__gaps) w.__gaps.stop = true; const g = (w.__gaps = { last: performance.now(), list: [] });
-  const loop = () => { if (g.stop) return; const n = performance.now(); if (n - g.last > 34) g.list.push([g.last, n]); g.last = n; requestAnimationFrame(loop); };
-  requestAnimationFrame(loop);`;
-
 // In the page: the frames of the next 1.5 s, idle: their count, median and longest gap.
 const IDLE = `
   const done = arguments[arguments.length - 1]; const gaps = []; let last = performance.now(); const end = last + 1500;
   const loop = () => { const n = performance.now(); gaps.push(n - last); last = n; if (n < end) requestAnimationFrame(loop);
     else { gaps.sort((a, b) => a - b); done({ frames: gaps.length, medianGapMs: Math.round(gaps[gaps.length >> 1]), longestGapMs: Math.round(gaps.at(-1)) }); } };
   requestAnimationFrame(loop);`;
-
-/** Waits until no frame gap over 50 ms has ended for a second and frames come again. */
-async function settled(win: WindowApp) {
-  await waitUntil(
-    () =>
-      win.exec<boolean>(`const g = window.__gaps; const n = performance.now(); const long = g.list.filter(([a, z]) => z - a > 50);
-        return n - g.last < 100 && n - (long.length ? long[long.length - 1][1] : 0) > 1000;`),
-    { timeout: 120_000, message: "the page settled" },
-  );
-}
 
 async function chord(win: WindowApp, keys: string[]) {
   const actions = [...keys.map((value) => ({ type: "keyDown", value })), ...[...keys].reverse().map((value) => ({ type: "keyUp", value }))];

@@ -14,25 +14,10 @@ import os from "node:os";
 import path from "node:path";
 import { SOURCE_DIR } from "../e2e/page-files";
 import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
-import { test, Keys, waitUntil, type WindowApp } from "../window/driver";
+import { settled, WATCH_FRAMES } from "./frame-gaps";
+import { test, Keys, waitUntil } from "../window/driver";
 
 const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
-
-// In the page: every gap between two frames over 34 ms, from now on.
-const WATCH_FRAMES = `
-  const w = window; w.__gaps = { last: performance.now(), list: [] };
-  const loop = () => { const g = w.__gaps; const n = performance.now(); if (n - g.last > 34) g.list.push([g.last, n]); g.last = n; requestAnimationFrame(loop); };
-  requestAnimationFrame(loop);`;
-
-// In the page: true once no frame gap over 50 ms has ended in the last `quiet` ms and the
-// last frame is recent.
-const SETTLED = `const quiet = arguments[0]; const g = window.__gaps; const n = performance.now();
-  const lastLong = g.list.length ? g.list[g.list.length - 1][1] : 0;
-  return n - g.last < 100 && n - lastLong > quiet;`;
-
-async function settled(win: WindowApp, quiet = 1500) {
-  await waitUntil(() => win.exec<boolean>(SETTLED, quiet), { timeout: 600_000, message: "the page settled" });
-}
 
 const SIZES = (process.env.SAVE_ROWS ?? "2000,10000").split(",").map(Number);
 const EDITS = (process.env.SAVE_EDITS ?? "near,near,near").split(",");

@@ -120,7 +120,7 @@ describe("inTimedSteps", () => {
 
   const BUDGET: StepBudget = { budgetMs: 40, start: 50, min: 10, max: 2000 };
 
-  /** A clock the test moves: each entry costs `perEntry` ms of work, each frame `renderMs`. */
+  /** A clock the test moves: each entry costs `perEntry` ms of work; `advance` adds the engine's. */
   function engine(total: number, perEntry: number) {
     let clock = 0;
     let left = total;
@@ -150,43 +150,33 @@ describe("inTimedSteps", () => {
     expect(run.sizes.slice(0, 3)).toEqual([50, 100, 100]);
   });
 
-  it("counts the frame's rendering after a step as that step's cost", () => {
-    const run = engine(2000, 0.1);
-    const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation((callback) => {
-      // The frame's rendering: 30 ms between its callback and the task after its paint.
-      return setTimeout(() => {
-        callback(0);
-        run.advance(30);
-      }, 16) as unknown as number;
+  // 30 ms of the engine's work for the last step, after the frame's callback (its rendering)
+  // or before it (WebKit styling rows shown again outside the callback's turn): either way the
+  // step's cost.
+  const ENGINE_WORK: { name: string; beforeCallback: boolean }[] = [
+    { name: "the frame's rendering after its callback", beforeCallback: false },
+    { name: "the engine's work before the next frame's callback", beforeCallback: true },
+  ];
+  for (const c of ENGINE_WORK) {
+    it(`counts ${c.name} as the step's cost`, () => {
+      const run = engine(2000, 0.1);
+      const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation((callback) => {
+        return setTimeout(() => {
+          if (c.beforeCallback) run.advance(30);
+          callback(0);
+          if (!c.beforeCallback) run.advance(30);
+        }, 16) as unknown as number;
+      });
+      try {
+        inTimedSteps(BUDGET, run.work, run.now);
+        vi.runAllTimers();
+      } finally {
+        frames.mockRestore();
+      }
+      // 50 entries cost 5 ms of work and 30 of the engine's: 35 ms, so the next fits 57.
+      expect(run.sizes[1]).toBe(57);
     });
-    try {
-      inTimedSteps(BUDGET, run.work, run.now);
-      vi.runAllTimers();
-    } finally {
-      frames.mockRestore();
-    }
-    // 50 entries cost 5 ms of work and 30 of rendering: 35 ms, so the next fits 57.
-    expect(run.sizes[1]).toBe(57);
-  });
-
-  it("counts what the engine does for a step before the next frame as that step's cost", () => {
-    const run = engine(2000, 0.1);
-    const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation((callback) => {
-      // 30 ms of style and layout for the last step before the frame's callback, none after it.
-      return setTimeout(() => {
-        run.advance(30);
-        callback(0);
-      }, 16) as unknown as number;
-    });
-    try {
-      inTimedSteps(BUDGET, run.work, run.now);
-      vi.runAllTimers();
-    } finally {
-      frames.mockRestore();
-    }
-    // 50 entries cost 5 ms of work and 30 before the next frame: 35 ms, so the next fits 57.
-    expect(run.sizes[1]).toBe(57);
-  });
+  }
 
   it("a cancel between steps ends them", () => {
     const run = engine(1000, 0.4);

@@ -22,16 +22,16 @@ export const FRAME_FALLBACK_MS = 100;
 
 /**
  * Runs `step` in a task after the next frame: a frame callback runs before its paint, so the
- * task it posts comes after. `step` receives the time from the frame callback to that task (the
- * frame's own rendering), or null when the fallback timer ran it. Answers a cancel.
+ * task it posts comes after. `step` learns whether a frame came (false: the fallback timer ran
+ * it). Answers a cancel.
  */
-export function afterPaint(step: (renderMs: number | null) => void, now: () => number = () => performance.now()): () => void {
+export function afterPaint(step: (framed: boolean) => void): () => void {
   let task: ReturnType<typeof setTimeout> | undefined;
   let frame: number | undefined;
-  const fallback = setTimeout(() => run(null), FRAME_FALLBACK_MS);
-  function run(renderMs: number | null) {
+  const fallback = setTimeout(() => run(false), FRAME_FALLBACK_MS);
+  function run(framed: boolean) {
     cancel();
-    step(renderMs);
+    step(framed);
   }
   function cancel() {
     clearTimeout(fallback);
@@ -41,8 +41,7 @@ export function afterPaint(step: (renderMs: number | null) => void, now: () => n
   if (typeof requestAnimationFrame === "function") {
     frame = requestAnimationFrame(() => {
       frame = undefined;
-      const framedAt = now();
-      task = setTimeout(() => run(now() - framedAt), 0);
+      task = setTimeout(() => run(true), 0);
     });
   }
   return cancel;
@@ -156,23 +155,23 @@ export function inTimedSteps(
   let last: (StepCost & { began: number }) | null = null;
   let cancel = () => {};
   let cancelled = false;
-  const step = (renderMs: number | null) => {
+  const step = (framed: boolean) => {
     if (cancelled) return;
     if (last !== null) {
       // The whole turn from the last step's start to now: its own work, what the engine did for
       // it before the next frame (WebKit styles, lays out and paints rows shown again outside
       // the frame callback's turn) and that frame's rendering. On the fallback timer (a view
       // that draws no frames) the turn is the timer's: the step's own work alone.
-      costs.push({ count: last.count, ms: renderMs === null ? last.ms : now() - last.began });
+      costs.push({ count: last.count, ms: framed ? now() - last.began : last.ms });
       if (costs.length > FIT_STEPS) costs.shift();
       size = nextStepSize(budget, size, costs);
     }
     const began = now();
     const { done, more } = work(size);
     last = { count: done, ms: now() - began, began };
-    if (more) cancel = afterPaint(step, now);
+    if (more) cancel = afterPaint(step);
   };
-  cancel = afterPaint(step, now);
+  cancel = afterPaint(step);
   return () => {
     cancelled = true;
     cancel();
