@@ -42,8 +42,14 @@ window=$(timeout "$ANSWER_WAIT_S" xdotool search --sync --onlyvisible --classnam
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window: ${WIDTH}x${HEIGHT}"
 
+# Bash unsets a coprocess's pid and fd variables once it has reaped it, which can come before
+# the test reads its last answer or waits for it: the test keeps its own copies.
 coproc WATCH { timeout 60 "$watcher" "$window" 2>&1; }
-check "${WATCH[1]}" "${WATCH[0]}" \
+watcher_pid=$WATCH_PID
+exec {watch_in}>&"${WATCH[1]}" {watch_out}<&"${WATCH[0]}"
+fd=${WATCH[1]} && exec {fd}>&-
+fd=${WATCH[0]} && exec {fd}<&-
+check "$watch_in" "$watch_out" \
   "grab inside 0 0 20 20|ok" \
   "grab past $((WIDTH - 10)) $((HEIGHT - 10)) 40 40|error BadMatch*in X_GetImage" \
   "grab corner 0 0 10 10|ok" \
@@ -60,14 +66,13 @@ check "${WATCH[1]}" "${WATCH[0]}" \
 # The window closes under the watcher.
 kill "$window_pid"
 for _ in $(seq 50); do xwininfo -id "$window" >/dev/null 2>&1 || break; sleep 0.1; done
-check "${WATCH[1]}" "${WATCH[0]}" \
+check "$watch_in" "$watch_out" \
   "focus|error BadWindow*" \
   "key Shift_L corner 500|error Bad*" \
   "grab gone 0 0 5 5|error BadDrawable*in X_GetImage" \
   "type a|ok"
-watch_input=${WATCH[1]}
-exec {watch_input}>&-
-wait "$WATCH_PID"
+exec {watch_in}>&-
+wait "$watcher_pid"
 status=$?
 [[ $status == 0 ]] || fail "the watcher ended with status $status after its input closed"
 
@@ -85,11 +90,15 @@ for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
 lost=:$(cat "$scratch/display")
 root=$(DISPLAY=$lost xwininfo -root | awk '/Window id:/ {print $4}')
 coproc LOST { DISPLAY=$lost timeout 60 "$watcher" "$root" 2>&1; }
-check "${LOST[1]}" "${LOST[0]}" "grab all 0 0 64 64|ok"
+lost_watcher_pid=$LOST_PID
+exec {lost_in}>&"${LOST[1]}" {lost_out}<&"${LOST[0]}"
+fd=${LOST[1]} && exec {fd}>&-
+fd=${LOST[0]} && exec {fd}<&-
+check "$lost_in" "$lost_out" "grab all 0 0 64 64|ok"
 kill "$xvfb_pid"
 wait "$xvfb_pid"
-check "${LOST[1]}" "${LOST[0]}" "grab all 0 0 64 64|tarvokseal-screen-watch: lost the X display"
-wait "$LOST_PID"
+check "$lost_in" "$lost_out" "grab all 0 0 64 64|tarvokseal-screen-watch: lost the X display"
+wait "$lost_watcher_pid"
 status=$?
 echo "a lost display -> status $status"
 [[ $status == 3 ]] || fail "a lost display: status $status, want 3"
