@@ -86,8 +86,8 @@ async function dialogOpened(page: Page, title: string): Promise<Locator> {
 test(`import of a different ${N}-login backup over a full ${N}-row list`, async ({ app, seed, host }) => {
   test.setTimeout(1_800_000);
   const loadBefore = os.loadavg().map((x) => Math.round(x * 10) / 10);
-  const folder = path.join(host.dataDir, "..");
-  const backups = [path.join(folder, `import-a-${Date.now()}.tarvok-backup`), path.join(folder, `import-b-${Date.now()}.tarvok-backup`)];
+  const folder = host.scratch;
+  const backups = [path.join(folder, "import-a.tarvok-backup"), path.join(folder, "import-b.tarvok-backup")];
   await backupOf(backups[0], N);
   await backupOf(backups[1], 2 * N);
   await seed.logins(N);

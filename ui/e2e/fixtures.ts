@@ -1,6 +1,9 @@
 // fixtures.ts — what every browser test gets: `host` (its own vault-host and data folder),
 // `seed` (a vault made or filled in one go), and `app` (the page with the shell's bridge on it,
 // wired to that host). A test fails on any policy violation, page error or console error.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
 import { test as base, expect, type Page } from "@playwright/test";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
 import { BridgeShim, type Answer, type Call, type Gate } from "./bridge-shim";
@@ -44,6 +47,8 @@ export interface Host {
   /** Every event the host has sent so far. */
   readonly events: HostEvent[];
   readonly dataDir: string;
+  /** A folder of the test's own beside the data folder, for the files a user picks; removed after the test. */
+  readonly scratch: string;
 }
 
 export interface Seed {
@@ -87,6 +92,7 @@ const PAGE_URL = () => {
 export const test = base.extend<{ host: Host; seed: Seed; app: App }>({
   host: async ({}, use) => {
     const child = new HostProcess();
+    const scratch = mkdtempSync(path.join(tmpdir(), "tarvokseal-files-"));
     const host: Host = {
       call: (cmd, args = {}) => child.call(cmd, args),
       advance: async (seconds) => void (await child.call("host.advance", { seconds })),
@@ -97,10 +103,12 @@ export const test = base.extend<{ host: Host; seed: Seed; app: App }>({
       kill: () => child.kill(),
       events: child.events,
       dataDir: child.dataDir,
+      scratch,
     };
     processes.set(host, child);
     await use(host);
     await child.stop();
+    rmSync(scratch, { recursive: true, force: true });
   },
 
   seed: async ({ host }, use) => {

@@ -86,14 +86,13 @@ test.describe("first run", () => {
   });
 
   test("Export a backup after creating saves the file and opens the vault", async ({ app, host }) => {
-    const file = path.join(host.dataDir, "..", `${path.basename(host.dataDir)}-first.tarvok-backup`);
+    const file = path.join(host.scratch, "first.tarvok-backup");
     await host.dialog({ save: file });
     await app.open();
     await createThroughForm(app.page);
     await lockScreen(app.page).exportBackup.click();
     await expect(lockScreen(app.page).toast).toHaveText("Encrypted backup exported.");
     await expect(lockScreen(app.page).lockButton).toBeVisible();
-    rmSync(file, { force: true });
   });
 });
 

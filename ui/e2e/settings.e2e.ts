@@ -140,7 +140,7 @@ test.describe("chips and the last export", () => {
     await expect(toast(app.page)).toHaveCount(0);
     await expect(lastExportLine(app.page)).toHaveText("Last backup export: Never");
 
-    const file = path.join(host.dataDir, "..", `export-${Date.now()}.tarvok-backup`);
+    const file = path.join(host.scratch, "export.tarvok-backup");
     await host.dialog({ save: file });
     await exportButton.click();
     await expect(toast(app.page)).toHaveText("Encrypted backup exported successfully.");
@@ -152,7 +152,7 @@ test.describe("chips and the last export", () => {
 
   test("an export into a folder that cannot exist shows the back end's message", async ({ app, host }) => {
     // The parent is a regular file: no permission bits involved, so it fails as root too.
-    const blocker = path.join(host.dataDir, "..", `not-a-folder-${Date.now()}`);
+    const blocker = path.join(host.scratch, "not-a-folder");
     writeFileSync(blocker, "plain file");
     const target = path.join(blocker, "backup.tarvok-backup");
     await host.dialog({ save: target });
@@ -314,7 +314,7 @@ test.describe("import of a backup", () => {
 
   test("a wrong password, then a retry without a new choice, then the right one", async ({ app, host, seed }) => {
     await seed.items([login("Backed Up")]);
-    const file = path.join(host.dataDir, "..", `one-item-${Date.now()}.tarvok-backup`);
+    const file = path.join(host.scratch, "one-item.tarvok-backup");
     await exportThroughHost(host, file);
     await seed.items([login("Later One"), login("Later Two")]);
     await openApp(app);
@@ -344,7 +344,7 @@ test.describe("import of a backup", () => {
 
   test("an import left running by Esc fails unseen: the next choice opens empty", async ({ app, host, seed }) => {
     await seed.items([login("Backed Up")]);
-    const file = path.join(host.dataDir, "..", `held-${Date.now()}.tarvok-backup`);
+    const file = path.join(host.scratch, "held.tarvok-backup");
     await exportThroughHost(host, file);
     await openApp(app);
     await openSettings(app);
@@ -377,18 +377,17 @@ test.describe("import of a backup", () => {
 
   test("bad files are refused with their reason and leave the open vault as it was", async ({ app, host, seed }) => {
     await seed.items([login("Keep Me")]);
-    const dir = path.join(host.dataDir, "..");
-    const stamp = Date.now();
-    const good = path.join(dir, `good-${stamp}.tarvok-backup`);
+    const dir = host.scratch;
+    const good = path.join(dir, "good.tarvok-backup");
     await exportThroughHost(host, good);
 
-    const notBackup = path.join(dir, `notes-${stamp}.txt`);
+    const notBackup = path.join(dir, "notes.txt");
     writeFileSync(notBackup, "just some notes, not a backup at all\n");
-    const truncated = path.join(dir, `truncated-${stamp}.tarvok-backup`);
+    const truncated = path.join(dir, "truncated.tarvok-backup");
     writeFileSync(truncated, readFileSync(good));
     const manifestLength = readFileSync(good).readUInt32LE(12);
     truncateSync(truncated, 16 + manifestLength + 40);
-    const otherPassword = path.join(dir, `other-${stamp}.tarvok-backup`);
+    const otherPassword = path.join(dir, "other.tarvok-backup");
     await host.call("change_password", { current: DEFAULT_PASSWORD, next: NEW_PASSWORD });
     await exportThroughHost(host, otherPassword);
     await host.call("change_password", { current: NEW_PASSWORD, next: DEFAULT_PASSWORD });
