@@ -177,6 +177,33 @@ test.describe("delete", () => {
     await expect(page.getByRole("dialog", { name: "Delete Item" })).toBeHidden();
   });
 
+  test("Delete item on the detail of an item just deleted, before the next one has loaded, opens nothing", async ({ app, seed }) => {
+    const [first, second] = await seed.items([
+      { kind: "contact", name: "Aaron Contact" },
+      { kind: "contact", name: "Bravo Contact" },
+    ]);
+    await app.open();
+    const page = app.page;
+    const dialog = page.getByRole("dialog", { name: "Delete Item" });
+    await expect(heading(page)).toHaveText("Aaron Contact");
+    const gate = app.gate("get_item");
+    await page.getByRole("button", { name: "Delete item" }).click();
+    await dialog.getByRole("button", { name: "Delete", exact: true }).click();
+    await expect.poll(() => gate.count()).toBe(1);
+    // The next item's detail is held: the deleted one is still what the pane shows.
+    await expect(heading(page)).toHaveText("Aaron Contact");
+    await page.getByRole("button", { name: "Delete item" }).click();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await expect(dialog).toBeHidden();
+
+    gate.close();
+    await expect(heading(page)).toHaveText("Bravo Contact");
+    await page.getByRole("button", { name: "Delete item" }).click();
+    await dialog.getByRole("button", { name: "Delete", exact: true }).click();
+    await expect(page.getByRole("heading", { name: "Your vault is empty" })).toBeVisible();
+    expect(app.calls("delete_item").map((call) => call.args)).toEqual([{ id: first.id }, { id: second.id }]);
+  });
+
   test("deleting the selected item selects the first of the whole list, also when the filter hides it", async ({ app, seed }) => {
     await seed.items([
       { kind: "contact", name: "Aaron Contact" },

@@ -135,6 +135,8 @@ test("browse, search, copy, reveal and delete in a seeded vault", async ({ win }
     if (left === items.length) await win.shot("delete-confirm");
     await win.click("button", "Delete");
     await waitUntil(async () => (await rowTitles(win)).length === left - 1, { message: `${left - 1} rows left` });
+    // The first row is selected in the deleted one's place; its detail answers a moment later.
+    if (left > 1) await shown(win, (await rowTitles(win))[0]);
   }
   await win.text("Your vault is empty");
   expect(await textOf(win, ".list-empty")).toBe("No items in vault");

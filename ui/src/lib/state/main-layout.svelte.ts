@@ -205,8 +205,10 @@ export class MainLayoutState {
 
   /** Opens the confirmation for the item on screen, holding its id. */
   openDeleteConfirm(): void {
-    if (!this.detail) return;
-    this.deleteTargetId = this.detail.id;
+    const shown = this.detail;
+    // A deleted item's detail stays on screen until the next one has loaded: nothing to delete.
+    if (!shown || !this.items.some((item) => item.id === shown.id)) return;
+    this.deleteTargetId = shown.id;
     this.confirmDeleteOpen = true;
   }
 
