@@ -294,40 +294,42 @@ const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "ut
 /** How long a frame the page has drawn may take to reach the X window after it. */
 const PAINT_SETTLE_MS = 150;
 
+const FILE_DIALOG_ATTEMPTS = 3;
+
 /** Answers the program's native "Open Backup" or "Save Backup" dialog by typing the full path
  *  into it (xdotool), as a user may, and waits until the dialog has gone. */
 export async function answerFileDialog(title: "Save Backup" | "Open Backup", file: string): Promise<void> {
-  const id = await waitUntil(
-    async () => {
-      try {
-        return xdo("search", "--onlyvisible", "--name", `^${title}$`).split("\n")[0];
-      } catch {
-        return "";
-      }
-    },
-    { timeout: 20_000, message: `the "${title}" dialog` },
-  );
-  // The chooser takes no answer before it has loaded its folder.
-  await sleep(1200);
-  xdo("windowfocus", id);
-  await sleep(300);
-  // The open dialog takes a typed location after Ctrl+L; the save dialog's name field has focus.
-  xdo("key", title === "Open Backup" ? "ctrl+l" : "ctrl+a");
-  await sleep(200);
-  xdo("type", "--delay", "15", file);
-  await sleep(300);
-  xdo("key", "Return");
-  await waitUntil(
-    async () => {
-      try {
-        xdo("search", "--onlyvisible", "--name", `^${title}$`);
-        return false;
-      } catch {
-        return true;
-      }
-    },
-    { timeout: 15_000, message: `the "${title}" dialog closed` },
-  );
+  const dialogId = () => {
+    try {
+      return xdo("search", "--onlyvisible", "--name", `^${title}$`).split("\n")[0];
+    } catch {
+      return "";
+    }
+  };
+  const id = await waitUntil(async () => dialogId(), { timeout: 20_000, message: `the "${title}" dialog` });
+  // The chooser takes no answer before it has loaded its folder, and on a loaded machine that
+  // can take longer than the pause: keys it got too early are lost, so the path is typed anew
+  // (the focused entry selects what it holds) while the dialog stays.
+  for (let attempt = 1; attempt <= FILE_DIALOG_ATTEMPTS; attempt++) {
+    await sleep(1200 * attempt);
+    try {
+      xdo("windowfocus", id);
+      await sleep(300);
+      // The open dialog takes a typed location after Ctrl+L; the save dialog's name field has focus.
+      xdo("key", title === "Open Backup" ? "ctrl+l" : "ctrl+a");
+      await sleep(200);
+      xdo("type", "--delay", "15", file);
+      await sleep(300);
+      xdo("key", "Return");
+    } catch (error) {
+      // The dialog went while the keys were typed: an earlier answer has taken.
+      if (!dialogId()) return;
+      throw error;
+    }
+    const closed = await waitUntil(async () => !dialogId(), { timeout: 10_000 }).catch(() => false);
+    if (closed) return;
+  }
+  throw new Error(`the "${title}" dialog did not close after ${FILE_DIALOG_ATTEMPTS} answers`);
 }
 
 // The program started on `dataHome` (its folder is in its arguments), by process id.
