@@ -328,6 +328,7 @@ export async function answerFileDialog(title: "Save Backup" | "Open Backup", fil
     }
     const closed = await waitUntil(async () => !dialogId(), { timeout: 10_000 }).catch(() => false);
     if (closed) return;
+    console.log(`the "${title}" dialog stayed open after answer ${attempt}`);
   }
   throw new Error(`the "${title}" dialog did not close after ${FILE_DIALOG_ATTEMPTS} answers`);
 }
