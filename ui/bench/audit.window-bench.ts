@@ -3,9 +3,9 @@
 // lacks 2FA) to its first paint and to the paint with every entry in the page; and audit_vault's
 // round trip through the shell. Prints the figures with the load average.
 import os from "node:os";
-import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
+import { unlockSeededVault } from "./seeded-window";
 import { clickToCount, clickToPaint } from "./paint-marks";
-import { test, Keys, waitUntil, type WindowApp } from "../window/driver";
+import { test, waitUntil, type WindowApp } from "../window/driver";
 
 const RUNS = 3;
 const LOGINS = 10_000;
@@ -22,12 +22,7 @@ function inPage<A>(win: WindowApp, mark: (args: A) => Promise<number>, args: A):
 
 test(`audit of ${LOGINS.toLocaleString("en")} logins in the real window`, async ({ win }) => {
   test.setTimeout(900_000);
-  const field = await reloadOntoSeededVault(win, LOGINS);
-  await field.type(BENCH_PASSWORD + Keys.Enter);
-  await waitUntil(() => win.exec<boolean>(`return document.querySelectorAll(".item-row").length >= arguments[0];`, LOGINS), {
-    timeout: 120_000,
-    message: "every row",
-  });
+  await unlockSeededVault(win, LOGINS, { rows: ".item-row", timeout: 120_000 });
   const loadBefore = loadAverage();
   const roundTrip: number[] = [];
   for (let i = 0; i < RUNS; i++) {

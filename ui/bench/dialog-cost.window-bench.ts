@@ -9,7 +9,7 @@
 // a JSON array of style sheets, each timed in turn over the same list ("" the page as it is);
 // DIALOG_SCRIPT runs in the page once before them.
 import os from "node:os";
-import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
+import { unlockSeededVault } from "./seeded-window";
 import { settled as settledFor, WATCH_FRAMES } from "./frame-gaps";
 import { test, Keys, waitUntil, type WindowApp } from "../window/driver";
 
@@ -75,12 +75,7 @@ for (const N of SIZES) {
   test(`whole-page changes at ${N} logins in the real window`, async ({ win }) => {
     test.skip(process.env.VAULT_DIALOG_COST !== "1", "runs only when asked");
     test.setTimeout(1_800_000);
-    const field = await reloadOntoSeededVault(win, N);
-    await field.type(BENCH_PASSWORD + Keys.Enter);
-    await waitUntil(() => win.exec<boolean>(`return document.querySelectorAll(".item-row:not([hidden])").length >= arguments[0];`, N), {
-      timeout: 600_000,
-      message: "every row built",
-    });
+    await unlockSeededVault(win, N);
     // DIALOG_SCRIPT runs once in the page before the timings (to edit the rows' markup, say).
     if (process.env.DIALOG_SCRIPT) await win.exec(process.env.DIALOG_SCRIPT);
     for (const css of CSS) {

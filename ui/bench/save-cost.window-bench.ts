@@ -13,9 +13,9 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { SOURCE_DIR } from "../e2e/page-files";
-import { BENCH_PASSWORD, reloadOntoSeededVault } from "./seeded-window";
+import { unlockSeededVault } from "./seeded-window";
 import { settled, WATCH_FRAMES } from "./frame-gaps";
-import { test, Keys, waitUntil } from "../window/driver";
+import { test, waitUntil } from "../window/driver";
 
 const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
 
@@ -29,12 +29,7 @@ for (const N of SIZES) {
   test(`save cost at ${N} logins in the real window (${TAG})`, async ({ win }) => {
     test.skip(process.env.VAULT_SAVE_COST !== "1", "runs only when asked");
     test.setTimeout(1_800_000);
-    const field = await reloadOntoSeededVault(win, N);
-    await field.type(BENCH_PASSWORD + Keys.Enter);
-    await waitUntil(() => win.exec<boolean>(`return document.querySelectorAll(".item-row:not([hidden])").length >= arguments[0];`, N), {
-      timeout: 600_000,
-      message: "every row built",
-    });
+    await unlockSeededVault(win, N);
     await win.exec(WATCH_FRAMES);
     await win.exec(
       `const [css, flags] = arguments; if (css) { const s = document.createElement("style"); s.id = "save-cost-css"; s.textContent = css; document.head.append(s); }

@@ -3,7 +3,7 @@
 import { cpSync, mkdirSync } from "node:fs";
 import { HostProcess } from "../e2e/host-process";
 import { seededLogins } from "../e2e/seed-data";
-import type { WindowApp } from "../window/driver";
+import { Keys, waitUntil, type WindowApp } from "../window/driver";
 
 export const BENCH_PASSWORD = "Window bench passphrase 1";
 
@@ -32,4 +32,14 @@ export async function reloadOntoSeededVault(win: WindowApp, logins: number) {
     await host.call("host.seed", { items: seededLogins(logins) });
   });
   return win.field("Master password", { timeout: 20_000 });
+}
+
+/** A seeded vault of `logins` unlocked in the window, once at least that many rows of `rows` are in. */
+export async function unlockSeededVault(win: WindowApp, logins: number, { rows = ".item-row:not([hidden])", timeout = 600_000 } = {}) {
+  const field = await reloadOntoSeededVault(win, logins);
+  await field.type(BENCH_PASSWORD + Keys.Enter);
+  await waitUntil(() => win.exec<boolean>(`return document.querySelectorAll(arguments[0]).length >= arguments[1];`, rows, logins), {
+    timeout,
+    message: "every row built",
+  });
 }
