@@ -23,6 +23,11 @@ function leading(word: string, count: number): string {
   return splitCharacters(word.slice(0, 64)).slice(0, count).join("");
 }
 
+/** The badge's box: numbers only, so no user text ever reaches a style attribute. */
+export function monogramStyle(size: number): string {
+  return `width: ${size}px; height: ${size}px; font-size: ${monogramFontSize(size)}px;`;
+}
+
 /** 40 % of the badge, never below the 10 px the type scale allows. */
 export function monogramFontSize(size: number): number {
   return Math.max(10, Math.floor(size * 0.4));

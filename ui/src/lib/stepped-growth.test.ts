@@ -9,54 +9,19 @@ import {
   type StepCost,
 } from "./stepped-growth";
 
-const AFTER_PAINT: GrowthPolicy = { first: 10, perStep: 25, wait: "paint" };
-const IN_TASKS: GrowthPolicy = { first: 10, perStep: 25, wait: "task" };
+const IN_TASKS: GrowthPolicy = { first: 10, perStep: 25 };
 
 describe("growCount", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  it.each([
-    ["after a paint", AFTER_PAINT],
-    ["in plain tasks", IN_TASKS],
-  ])("grows %s by the step to exactly the total, one step per task", (_name, policy) => {
+  it("grows by the step to exactly the total, one step per task", () => {
     const counts: number[] = [];
-    growCount(policy, 10, 70, (count) => counts.push(count));
+    growCount(IN_TASKS, 10, 70, (count) => counts.push(count));
     expect(counts).toEqual([]);
     vi.runAllTimers();
     expect(counts).toEqual([35, 60, 70]);
     expect(vi.getTimerCount()).toBe(0);
-  });
-
-  it("waits for a frame and then a task of its own before the first step; later steps take no frame", () => {
-    const counts: number[] = [];
-    growCount(AFTER_PAINT, 10, 70, (count) => counts.push(count));
-    vi.advanceTimersByTime(0);
-    expect(counts).toEqual([]);
-    vi.advanceTimersToNextFrame();
-    // The frame callback only posted the task: the step comes after that frame's paint.
-    expect(counts).toEqual([]);
-    vi.advanceTimersToNextTimer();
-    expect(counts).toEqual([35]);
-    vi.advanceTimersToNextTimer();
-    vi.advanceTimersToNextTimer();
-    expect(counts).toEqual([35, 60, 70]);
-  });
-
-  it("runs the first step on its timer when no frame comes, and only once", () => {
-    const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation(() => 7);
-    try {
-      const counts: number[] = [];
-      growCount(AFTER_PAINT, 10, 70, (count) => counts.push(count));
-      vi.advanceTimersByTime(FRAME_FALLBACK_MS - 1);
-      expect(counts).toEqual([]);
-      vi.advanceTimersByTime(1);
-      expect(counts).toEqual([35]);
-      vi.runAllTimers();
-      expect(counts).toEqual([35, 60, 70]);
-    } finally {
-      frames.mockRestore();
-    }
   });
 
   it("a plain task's first step takes no frame", () => {
@@ -67,13 +32,11 @@ describe("growCount", () => {
   });
 
   it.each([
-    ["before the first step", AFTER_PAINT, 0],
-    ["between steps", AFTER_PAINT, 1],
-    ["before the first plain task", IN_TASKS, 0],
-    ["between plain tasks", IN_TASKS, 1],
-  ])("a cancel %s ends the growth", (_name, policy, stepsFirst) => {
+    ["before the first plain task", 0],
+    ["between plain tasks", 1],
+  ])("a cancel %s ends the growth", (_name, stepsFirst) => {
     const counts: number[] = [];
-    const cancel = growCount(policy, 10, 70, (count) => counts.push(count));
+    const cancel = growCount(IN_TASKS, 10, 70, (count) => counts.push(count));
     while (counts.length < stepsFirst) vi.advanceTimersToNextTimer();
     cancel();
     vi.runAllTimers();
@@ -83,7 +46,7 @@ describe("growCount", () => {
 
   it("schedules nothing when the start already covers the total", () => {
     const grown = vi.fn();
-    growCount(AFTER_PAINT, 10, 10, grown);
+    growCount(IN_TASKS, 10, 10, grown);
     growCount(IN_TASKS, 12, 10, grown);
     expect(vi.getTimerCount()).toBe(0);
     vi.runAllTimers();
@@ -177,6 +140,22 @@ describe("inTimedSteps", () => {
       expect(run.sizes[1]).toBe(57);
     });
   }
+
+  it("runs the first step on its timer when no frame comes, and only once", () => {
+    const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation(() => 7);
+    try {
+      const run = engine(1000, 0.4);
+      inTimedSteps(BUDGET, run.work, run.now);
+      vi.advanceTimersByTime(FRAME_FALLBACK_MS - 1);
+      expect(run.sizes).toEqual([]);
+      vi.advanceTimersByTime(1);
+      expect(run.sizes).toEqual([50]);
+      vi.advanceTimersByTime(FRAME_FALLBACK_MS - 1);
+      expect(run.sizes).toEqual([50]);
+    } finally {
+      frames.mockRestore();
+    }
+  });
 
   it("a cancel between steps ends them", () => {
     const run = engine(1000, 0.4);

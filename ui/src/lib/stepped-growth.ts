@@ -1,8 +1,8 @@
 // stepped-growth.ts — a long list put into the page in steps: the first entries at once, then
 // more in tasks of their own, so the first entries reach the screen before the rest are built
 // and input is answered between steps.
-// - Counted steps (`growCount`): each step adds a fixed number of entries, in plain tasks or
-//   after a first paint (the audit's findings).
+// - Counted steps (`growCount`): each step adds a fixed number of entries, in plain tasks (the
+//   audit's findings).
 // - Timed steps (`inTimedSteps`): one step per frame, each sized from what the steps before it
 //   cost, their share of the frame's rendering included, so that no step outlasts a frame
 //   budget in whatever engine runs it (the item list, whose rows cost far more to lay out in
@@ -13,8 +13,6 @@ export interface GrowthPolicy {
   readonly first: number;
   /** Entries each later step adds. */
   readonly perStep: number;
-  /** What the first later step waits for. */
-  readonly wait: "paint" | "task";
 }
 
 /** A view that draws no frames (hidden) still runs the step after the paint, on this timer. */
@@ -48,26 +46,6 @@ export function afterPaint(step: (framed: boolean) => void): () => void {
 }
 
 /**
- * Calls `chunk` once the policy's first wait is over, then in a task each until it answers that
- * nothing is left. Answers a cancel.
- */
-export function inSteps(wait: GrowthPolicy["wait"], chunk: () => boolean): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const step = () => {
-    if (chunk()) timer = setTimeout(step, 0);
-  };
-  if (wait === "task") {
-    timer = setTimeout(step, 0);
-    return () => clearTimeout(timer);
-  }
-  const cancelFirst = afterPaint(() => step());
-  return () => {
-    cancelFirst();
-    clearTimeout(timer);
-  };
-}
-
-/**
  * Grows a count from `start` to `total`, `policy.perStep` at a time, handing each new count to
  * `grown`. Answers a cancel; nothing is scheduled when `start` already covers `total`.
  */
@@ -79,11 +57,14 @@ export function growCount(
 ): () => void {
   let count = start;
   if (count >= total) return () => {};
-  return inSteps(policy.wait, () => {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
     count = Math.min(total, count + policy.perStep);
     grown(count);
-    return count < total;
-  });
+    if (count < total) timer = setTimeout(step, 0);
+  };
+  timer = setTimeout(step, 0);
+  return () => clearTimeout(timer);
 }
 
 /** How timed steps are sized. */
@@ -92,7 +73,7 @@ export interface StepBudget {
   readonly budgetMs: number;
   /** The first step's size, before anything was measured. */
   readonly start: number;
-  /** Bounds of a step's size: the least keeps a slow engine moving, the most bounds a guess. */
+  /** Bounds of a step's size: the most bounds a guess. */
   readonly min: number;
   readonly max: number;
 }

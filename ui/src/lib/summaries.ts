@@ -3,7 +3,8 @@
 // and does no work again. Pure.
 import type { ItemSummary } from "./api/types";
 
-function same(a: ItemSummary, b: ItemSummary): boolean {
+/** Whether two summaries show the same. */
+export function sameSummary(a: ItemSummary, b: ItemSummary): boolean {
   return (
     a.kind === b.kind &&
     a.title === b.title &&
@@ -20,6 +21,6 @@ export function keepUnchanged(previous: readonly ItemSummary[], next: ItemSummar
   for (const item of previous) before.set(item.id, item);
   return next.map((item) => {
     const kept = before.get(item.id);
-    return kept !== undefined && same(kept, item) ? kept : item;
+    return kept !== undefined && sameSummary(kept, item) ? kept : item;
   });
 }

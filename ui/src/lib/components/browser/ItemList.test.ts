@@ -4,11 +4,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "@testing-library/svelte";
 import { tick } from "svelte";
 import type { ItemSummary } from "../../api/types";
+import { screenRows } from "../../list-model";
 import ItemList from "./ItemList.svelte";
 
-// Enough rows for a build of several steps: the first rows at once, then 1,000 per task.
+// Enough rows for a build of several steps: the first screens at once, then the steps.
 const N = 1500;
-const FIRST = 120;
+// What the list builds at once at its top: the viewport's rows and a screenful more.
+const FIRST = 2 * screenRows(window.innerHeight);
 
 function listOf(count: number, prefix = "item"): ItemSummary[] {
   return Array.from({ length: count }, (_, n) => ({

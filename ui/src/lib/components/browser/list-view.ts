@@ -1,0 +1,203 @@
+// list-view.ts — the item list's rows and group boxes in the page, made to match the list model.
+// A row is one element for as long as the model keeps it: moving it to another group moves the
+// element (insertBefore keeps it), and the focus, which a move drops, is put back. A group whose
+// object did not change is not walked. One click and one key handler on the list serve every
+// row. A row that stays on screen across a change stays where it stood.
+import type { ListChange, ListModel, Viewport } from "../../list-model";
+import type { RowGroup } from "../../row-groups";
+import { createItemRow, rowOfEvent, setRowSelected } from "./item-row";
+
+export class ListView {
+  private readonly rows = new Map<string, HTMLElement>();
+  private readonly boxes = new Map<number, { box: HTMLElement; group: RowGroup | null }>();
+  private readonly groupOf = new Map<string, number>();
+  private selected: string | null = null;
+
+  constructor(
+    private readonly list: HTMLElement,
+    private readonly model: ListModel,
+    private readonly onselect: (id: string) => void,
+  ) {
+    list.addEventListener("click", this.onclick);
+    list.addEventListener("keydown", this.onkeydown);
+  }
+
+  destroy(): void {
+    this.list.removeEventListener("click", this.onclick);
+    this.list.removeEventListener("keydown", this.onkeydown);
+    for (const { box } of this.boxes.values()) box.remove();
+    this.boxes.clear();
+    this.rows.clear();
+  }
+
+  row(id: string): HTMLElement | undefined {
+    return this.rows.get(id);
+  }
+
+  /** The shown rows on screen and whether the selected one is among them; none without a layout. */
+  viewport(rows: number): Viewport {
+    const inView: string[] = [];
+    const view = this.list.getBoundingClientRect();
+    if (view.height > 0) {
+      for (let row = this.firstOnScreen(view.top); row !== null && inView.length <= rows; row = this.nextShown(row)) {
+        if (row.getBoundingClientRect().top >= view.bottom) break;
+        inView.push(row.dataset.id as string);
+      }
+    }
+    const selected = this.selected === null ? undefined : this.rows.get(this.selected);
+    const onScreen = selected !== undefined && !selected.hidden && overlaps(selected.getBoundingClientRect(), view);
+    return { inView, selectedInView: onScreen ? this.selected : null, rows };
+  }
+
+  /** Marks the selected row; rows built later take the mark as they are made. */
+  select(id: string | null): void {
+    if (id === this.selected) return;
+    const former = this.selected === null ? undefined : this.rows.get(this.selected);
+    if (former !== undefined) setRowSelected(former, false);
+    this.selected = id;
+    const row = id === null ? undefined : this.rows.get(id);
+    if (row !== undefined) setRowSelected(row, true);
+  }
+
+  /** Makes the page match `change`, keeping the focus and the anchor row where they were. */
+  apply(change: ListChange): void {
+    const active = document.activeElement;
+    const focused = active instanceof HTMLElement && this.list.contains(active) ? active.dataset.id : undefined;
+    const anchor = change.toTop ? undefined : this.anchorRow(change.anchor);
+    const anchorId = anchor?.dataset.id;
+    const anchorTop = anchor?.getBoundingClientRect().top;
+
+    const touched = new Set<number>();
+    for (const id of change.removed) {
+      this.rows.get(id)?.remove();
+      this.rows.delete(id);
+      const key = this.groupOf.get(id);
+      if (key !== undefined) touched.add(key);
+      this.groupOf.delete(id);
+    }
+    for (const [ids, hidden] of [[change.hidden, true], [change.revealed, false]] as const) {
+      for (const id of ids) {
+        const row = this.rows.get(id);
+        if (row === undefined) continue;
+        row.hidden = hidden;
+        const key = this.groupOf.get(id);
+        if (key !== undefined) touched.add(key);
+      }
+    }
+    this.placeGroups(change.groups, touched);
+
+    if (change.toTop) this.list.scrollTop = 0;
+    else if (anchorId !== undefined && anchorTop !== undefined) {
+      // (A changed row was built anew: its new element stands in for the old.)
+      const now = this.rows.get(anchorId);
+      const moved = now === undefined || now.hidden ? 0 : now.getBoundingClientRect().top - anchorTop;
+      if (moved !== 0) this.list.scrollTop += moved;
+    }
+    if (focused !== undefined && document.activeElement !== this.rows.get(focused)) {
+      const row = this.rows.get(focused);
+      if (row !== undefined && !row.hidden) row.focus({ preventScroll: true });
+    }
+  }
+
+  private placeGroups(groups: readonly RowGroup[], touched: Set<number>): void {
+    const keys = new Set<number>();
+    for (const group of groups) {
+      keys.add(group.key);
+      let entry = this.boxes.get(group.key);
+      if (entry === undefined) {
+        const box = document.createElement("div");
+        box.className = "row-group";
+        entry = { box, group: null };
+        this.boxes.set(group.key, entry);
+      }
+      if (entry.group !== group || touched.has(group.key)) {
+        this.fill(entry.box, group);
+        entry.group = group;
+        touched.add(group.key);
+      }
+    }
+    for (const [key, { box }] of this.boxes) {
+      if (keys.has(key)) continue;
+      box.remove();
+      this.boxes.delete(key);
+    }
+    // The boxes in order, after whatever else the list holds (its empty text).
+    let next: HTMLElement | null = null;
+    for (let i = groups.length - 1; i >= 0; i--) {
+      const entry = this.boxes.get(groups[i].key) as { box: HTMLElement; group: RowGroup };
+      if (entry.box.parentNode !== this.list || entry.box.nextSibling !== next) this.list.insertBefore(entry.box, next);
+      next = entry.box;
+      // A group with no row shown leaves the column, so the gaps stay those between shown rows.
+      if (touched.has(groups[i].key)) {
+        const empty = !groups[i].ids.some((id) => this.model.isVisible(id));
+        if (entry.box.hidden !== empty) entry.box.hidden = empty;
+      }
+    }
+  }
+
+  private fill(box: HTMLElement, group: RowGroup): void {
+    let cursor = box.firstElementChild;
+    for (const id of group.ids) {
+      let row = this.rows.get(id);
+      if (row === undefined) {
+        row = createItemRow(this.model.summary(id) as NonNullable<ReturnType<ListModel["summary"]>>, id === this.selected);
+        row.hidden = !this.model.isVisible(id);
+        this.rows.set(id, row);
+      }
+      this.groupOf.set(id, group.key);
+      if (row === cursor) cursor = cursor.nextElementSibling;
+      else box.insertBefore(row, cursor);
+    }
+    // Rows left after the cursor belong to later groups, which take them when they are filled.
+  }
+
+  // The row to hold in place: the one asked for, else the first shown on screen; none at the top.
+  private anchorRow(id: string | null): HTMLElement | undefined {
+    if (this.list.scrollTop <= 0) return undefined;
+    const row = id === null ? undefined : this.rows.get(id);
+    if (row !== undefined && !row.hidden) return row;
+    return this.firstOnScreen(this.list.getBoundingClientRect().top) ?? undefined;
+  }
+
+  private firstOnScreen(top: number): HTMLElement | null {
+    for (let box = this.list.firstElementChild; box !== null; box = box.nextElementSibling) {
+      if (!box.classList.contains("row-group") || (box as HTMLElement).hidden) continue;
+      if (box.getBoundingClientRect().bottom <= top) continue;
+      for (let row = box.firstElementChild as HTMLElement | null; row !== null; row = row.nextElementSibling as HTMLElement | null) {
+        if (!row.hidden && row.getBoundingClientRect().bottom > top) return row;
+      }
+    }
+    return null;
+  }
+
+  private nextShown(row: HTMLElement): HTMLElement | null {
+    let next = row.nextElementSibling as HTMLElement | null;
+    let box = row.parentElement;
+    for (;;) {
+      while (next !== null && next.hidden) next = next.nextElementSibling as HTMLElement | null;
+      if (next !== null) return next;
+      box = box?.nextElementSibling as HTMLElement | null;
+      while (box !== null && box.hidden) box = box.nextElementSibling as HTMLElement | null;
+      if (box === null) return null;
+      next = box.firstElementChild as HTMLElement | null;
+    }
+  }
+
+  private readonly onclick = (event: MouseEvent) => {
+    const row = rowOfEvent(this.list, event);
+    if (row !== null) this.onselect(row.dataset.id as string);
+  };
+
+  // Enter and Space select; the key still travels on to the window-wide shortcuts.
+  private readonly onkeydown = (event: KeyboardEvent) => {
+    if (event.key !== "Enter" && event.key !== " ") return;
+    const row = rowOfEvent(this.list, event);
+    if (row === null) return;
+    event.preventDefault();
+    this.onselect(row.dataset.id as string);
+  };
+}
+
+function overlaps(a: DOMRect, b: DOMRect): boolean {
+  return a.bottom > b.top && a.top < b.bottom;
+}

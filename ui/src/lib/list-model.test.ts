@@ -1,0 +1,217 @@
+import { describe, expect, it } from "vitest";
+import type { ItemSummary } from "./api/types";
+import { ListModel, type ListChange, type Viewport } from "./list-model";
+import { GROUP_MAX, GROUP_MIN } from "./row-groups";
+
+const summaries = (count: number, prefix: string): ItemSummary[] =>
+  Array.from({ length: count }, (_, n) => ({ id: `${prefix}-${n}`, kind: "password", title: `${prefix} ${n}`, subtitle: "", updated: 1 }));
+
+/** The viewport's rows; a screen holds this many. */
+const ROWS = 20;
+const atTop: Viewport = { inView: [], selectedInView: null, rows: ROWS };
+
+/** The ids in the page, in page order, and those shown. */
+function page(change: ListChange, model: ListModel) {
+  const built = change.groups.flatMap((group) => group.ids);
+  return { built, shown: built.filter((id) => model.isVisible(id)) };
+}
+
+function finish(model: ListModel, size = 1000): ListChange[] {
+  const steps: ListChange[] = [];
+  for (let change = model.step(size); ; change = model.step(size)) {
+    steps.push(change);
+    if (!change.more) return steps;
+  }
+}
+
+describe("ListModel: a reply keeps the rows it kept and builds at once what its viewport shows", () => {
+  const N = 1500;
+  const OLD = summaries(N, "old");
+  const NEW = summaries(N, "new");
+
+  // Before the reply: the whole list built, or its first screens and one step of 100.
+  function before(state: "complete" | "still building") {
+    const model = new ListModel();
+    let change = model.update(OLD, OLD, atTop);
+    if (state === "complete") change = finish(model).at(-1) as ListChange;
+    else change = model.step(100);
+    return { model, built: page(change, model).built };
+  }
+
+  // The viewport over the built rows: their first screen, the middle one, the last.
+  const VIEWS: Record<string, (built: string[]) => string[]> = {
+    top: (built) => built.slice(0, ROWS),
+    middle: (built) => built.slice(Math.floor(built.length / 2) - ROWS / 2, Math.floor(built.length / 2) + ROWS / 2),
+    end: (built) => built.slice(-ROWS),
+  };
+
+  // Every seventh built row is kept (two or more on any screen), placed among new ids.
+  const PLACES: Record<string, (kept: ItemSummary[]) => ItemSummary[]> = {
+    "at the end": (kept) => [...NEW.slice(0, N - kept.length), ...kept],
+    "in the middle": (kept) => [...NEW.slice(0, 700), ...kept, ...NEW.slice(700, N - kept.length)],
+    none: () => NEW,
+    spread: (kept) => {
+      const out = NEW.slice(0, N - kept.length);
+      const gap = Math.floor(out.length / Math.max(1, kept.length));
+      kept.forEach((item, k) => out.splice(k * (gap + 1) + Math.floor(gap / 2), 0, item));
+      return out;
+    },
+  };
+
+  const cases = (["complete", "still building"] as const).flatMap((state) =>
+    Object.keys(PLACES).flatMap((place) => Object.keys(VIEWS).map((view) => [state, place, view] as const)),
+  );
+
+  it.each(cases)("over a list %s, kept ids %s, scrolled to the %s", (state, place, view) => {
+    const { model, built } = before(state);
+    const chosen = new Set(built.filter((_, n) => n % 7 === 3));
+    const next = PLACES[place](OLD.filter((item) => chosen.has(item.id)));
+    expect(next).toHaveLength(N);
+    const kept = next.filter((item) => chosen.has(item.id));
+    const keptIds = new Set(kept.map((item) => item.id));
+    const inView = VIEWS[view](built);
+    const from = new Map(kept.map((item) => [item.id, model.summary(item.id)]));
+
+    const change = model.update(next, next, { inView, selectedInView: null, rows: ROWS });
+    const after = page(change, model);
+
+    // Kept rows keep their elements: none is taken out, each keeps the summary it was built from.
+    expect(change.removed.filter((id) => keptIds.has(id))).toEqual([]);
+    for (const item of kept) expect(model.summary(item.id)).toBe(from.get(item.id));
+    expect(after.built.filter((id) => keptIds.has(id))).toEqual(next.filter((item) => keptIds.has(item.id)).map((item) => item.id));
+
+    // The anchor is the first row on screen that stays; without one the list starts at its top.
+    const anchor = inView.find((id) => keptIds.has(id)) ?? null;
+    expect(change.anchor).toBe(anchor);
+    expect(change.toTop).toBe(anchor === null);
+    const at = anchor === null ? 0 : next.findIndex((item) => item.id === anchor);
+    // The new list's screen from its anchor is shown at once, and the new rows built at once are
+    // only those about it: never the rows down to the old scroll offset.
+    for (const item of next.slice(at, at + ROWS)) expect(model.isVisible(item.id)).toBe(true);
+    const fresh = after.built.filter((id) => !keptIds.has(id));
+    expect(fresh.length).toBeLessThanOrEqual(3 * ROWS);
+    const nearAnchor = new Set(next.slice(Math.max(0, at - ROWS), at + 2 * ROWS).map((item) => item.id));
+    expect(fresh.filter((id) => !nearAnchor.has(id))).toEqual([]);
+
+    // The steps build the rest and never take a kept row out.
+    const steps = finish(model, 100);
+    for (const step of steps) expect(step.removed).toEqual([]);
+    const end = page(steps.at(-1) as ListChange, model);
+    expect(end.built).toEqual(next.map((item) => item.id));
+    expect(end.shown).toEqual(next.map((item) => item.id));
+    for (const item of kept) expect(model.summary(item.id)).toBe(from.get(item.id));
+  });
+
+  it("the selected row on screen anchors the list, wherever its rename sorts it", () => {
+    const model = new ListModel();
+    model.update(OLD, OLD, atTop);
+    finish(model);
+    const renamed = { ...OLD[1200], title: "aaa first" };
+    const next = [renamed, ...OLD.slice(0, 1200), ...OLD.slice(1201)];
+    const inView = OLD.slice(1190, 1210).map((item) => item.id);
+    const change = model.update(next, next, { inView, selectedInView: renamed.id, rows: ROWS });
+    expect(change.anchor).toBe(renamed.id);
+    // Built anew from its new summary; every other row kept.
+    expect(change.removed).toEqual([renamed.id]);
+    expect(model.summary(renamed.id)).toBe(renamed);
+    expect(page(change, model).shown).toEqual(next.map((item) => item.id));
+  });
+});
+
+describe("ListModel: searches", () => {
+  const N = 2000;
+  const ALL = summaries(N, "row");
+
+  it("narrowing hides only the rows that go and clearing shows again only the viewport's at once", () => {
+    const model = new ListModel();
+    model.update(ALL, ALL, atTop);
+    finish(model);
+    const matches = ALL.filter((_, n) => n % 10 === 0);
+    const narrowed = model.update(ALL, matches, atTop);
+    expect(narrowed.hidden).toHaveLength(N - matches.length);
+    expect(narrowed.revealed).toEqual([]);
+    expect(narrowed.removed).toEqual([]);
+    expect(narrowed.more).toBe(false);
+
+    // Cleared while the match at row 1,500 stands at the top of the screen.
+    const inView = matches.slice(150, 152).map((item) => item.id);
+    const cleared = model.update(ALL, ALL, { inView, selectedInView: null, rows: ROWS });
+    expect(cleared.anchor).toBe(ALL[1500].id);
+    expect(cleared.revealed.length).toBeLessThanOrEqual(3 * ROWS);
+    expect(cleared.hidden).toEqual([]);
+    const steps = finish(model, 500);
+    expect(steps.flatMap((step) => step.revealed).length + cleared.revealed.length).toBe(N - matches.length);
+    expect(page(steps.at(-1) as ListChange, model).shown).toHaveLength(N);
+  });
+
+  it("a search typed during a build shows its matches at the top at once, before any other row", () => {
+    const model = new ListModel();
+    model.update(ALL, ALL, atTop);
+    model.step(100);
+    const matches = ALL.filter((_, n) => n > 1800);
+    const inView = ALL.slice(100, 120).map((item) => item.id);
+    const change = model.update(ALL, matches, { inView, selectedInView: null, rows: ROWS });
+    expect(change.toTop).toBe(true);
+    expect(page(change, model).shown).toEqual(matches.slice(0, 2 * ROWS).map((item) => item.id));
+    const next = model.step(1000);
+    expect(page(next, model).shown).toEqual(matches.map((item) => item.id));
+  });
+});
+
+// A small random source with a seed, so a failing sequence can be run again.
+function seeded(seed: number) {
+  let state = seed >>> 0;
+  return (below: number) => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return state % below;
+  };
+}
+
+describe("ListModel: groups stay within their bounds", () => {
+  it.each([[1], [2], [3], [4]])("after a random run of replies, searches and steps (seed %i)", (seed) => {
+    const random = seeded(seed);
+    const model = new ListModel();
+    let serial = 0;
+    const fresh = (count: number) => summaries(count, `s${serial++}`);
+    let items = fresh(1500);
+    let shown = items;
+    let change = model.update(items, shown, atTop);
+    for (let round = 0; round < 60; round++) {
+      const what = random(5);
+      if (what === 0) {
+        // A reply: some rows go, new ones come in runs anywhere, one moves.
+        const kept = items.filter(() => random(10) !== 0);
+        const next: ItemSummary[] = [];
+        for (const item of kept) {
+          if (random(40) === 0) next.push(...fresh(1 + random(400)));
+          next.push(item);
+        }
+        if (next.length > 1) next.push(next.splice(random(next.length), 1)[0]);
+        items = next.slice(0, 4000);
+        shown = items;
+      } else if (what === 1) {
+        shown = items.filter((_, n) => n % (2 + random(9)) === 0 || random(3) === 0);
+      } else if (what === 2) {
+        shown = items;
+      }
+      const view = page(change, model).shown;
+      const start = random(Math.max(1, view.length));
+      change = model.update(items, shown, { inView: view.slice(start, start + ROWS), selectedInView: null, rows: ROWS });
+      for (let n = random(4); n > 0 && change.more; n--) change = model.step(1 + random(800));
+
+      const sizes = change.groups.map((group) => group.ids.length);
+      for (const [at, size] of sizes.entries()) {
+        expect(size).toBeGreaterThan(0);
+        expect(size).toBeLessThanOrEqual(GROUP_MAX);
+        // A small group stands only where no neighbour has room for it.
+        if (size < GROUP_MIN) {
+          expect(at === 0 || sizes[at - 1] + size > GROUP_MAX).toBe(true);
+          expect(at === sizes.length - 1 || sizes[at + 1] + size > GROUP_MAX).toBe(true);
+        }
+      }
+      const built = page(change, model).built;
+      expect(new Set(built).size).toBe(built.length);
+      expect(built).toEqual(items.filter((item) => model.summary(item.id) !== undefined).map((item) => item.id));
+    }
+  });
+});
