@@ -138,6 +138,23 @@ describe("ItemList builds a long list in steps", () => {
     expect(rowElements()[N - 2]).toBe(kept);
   });
 
+  it("the focused row keeps its element and the focus when it moves to another group", async () => {
+    const items = listOf(N);
+    const focusedItem = items[180];
+    const { view, props } = show(items, { selectedId: focusedItem.id });
+    await vi.runAllTimersAsync();
+    const row = rowElements().find((element) => element.dataset.id === focusedItem.id) as HTMLElement;
+    row.focus();
+    const box = row.parentElement;
+    // The rest of its group goes: the row alone is too few for a group and joins the one before.
+    const next = items.filter((_, n) => n < 100 || n === 180 || n >= 200);
+    await view.rerender({ ...props, items: next, shown: next });
+    await rendered();
+    expect(row.isConnected).toBe(true);
+    expect(row.parentElement).not.toBe(box);
+    expect(document.activeElement).toBe(row);
+  });
+
   it("a search typed mid-build shows its first matches at once, builds the other matches next, and a cleared one shows every row", async () => {
     const items = listOf(N);
     const { view, props } = show(items);
