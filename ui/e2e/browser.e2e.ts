@@ -430,6 +430,36 @@ test.describe("a reload keeps the list in place", () => {
     });
   }
 
+  test("a list of all-new ids over a list scrolled to its end starts at its top and builds only its first screens at once", async ({ app, seed, host }) => {
+    test.setTimeout(120_000);
+    const titles = await openAtEnd(app, seed);
+    const page = app.page;
+    const old = await host.call<ItemSummary[]>("list_items");
+    // Another request replaces every item: the page learns of it at its next action on the gone one.
+    await host.call("host.seed", { items: seededLogins(N).map((item) => ({ ...item, title: `Aaa ${item.title}` })) });
+    for (const item of old) await host.call("delete_item", { id: item.id });
+    await page.evaluate(() => {
+      const list = document.querySelector(".items-list") as HTMLElement;
+      const w = window as unknown as { firstBuild: { rows: number; pitch: number; view: number } | null };
+      w.firstBuild = null;
+      const seen = new MutationObserver(() => {
+        const rows = [...list.querySelectorAll<HTMLElement>(".item-row")];
+        if (!rows.some((row) => row.textContent?.includes("Aaa"))) return;
+        w.firstBuild = { rows: rows.length, pitch: rows[0].getBoundingClientRect().height + 4, view: list.clientHeight };
+        seen.disconnect();
+      });
+      seen.observe(list, { childList: true, subtree: true });
+    });
+    await page.getByRole("button", { name: "Copy Username" }).click();
+    await expect(heading(page)).toHaveText(`Aaa ${titles[0]}`, { timeout: 30_000 });
+    const first = await page.evaluate(() => (window as unknown as { firstBuild: { rows: number; pitch: number; view: number } }).firstBuild);
+    // A few screens, not every row down to the old scroll offset.
+    expect(first.rows).toBeLessThanOrEqual(3 * (Math.ceil(first.view / first.pitch) + 1));
+    await expect(rows(page)).toHaveCount(N, { timeout: 30_000 });
+    expect(await scrollTop(page)).toBe(0);
+    await expect(rows(page).first()).toBeInViewport();
+  });
+
   test("a delete far down the list keeps the scroll position", async ({ app, seed }) => {
     test.setTimeout(90_000);
     const titles = await openAtEnd(app, seed);

@@ -32,11 +32,12 @@ export function createItemRow(item: ItemSummary, selected: boolean): HTMLElement
   const text = document.createElement("div");
   text.className = "item-text";
   text.append(span("item-title list-title", item.title));
-  if (item.subtitle !== "") text.append(span("item-subtitle caption", item.subtitle));
+  // Spaces between the parts, as the text reads (the flex boxes do not render them).
+  if (item.subtitle !== "") text.append(" ", span("item-subtitle caption", item.subtitle));
   // The glyph is an image the list hands down (KindGlyphDefs), painted in the box's colour.
   const glyph = span(`item-kind-glyph glyph-${item.kind}`);
   glyph.title = item.kind;
-  row.append(badge, text, glyph);
+  row.append(badge, " ", text, " ", glyph);
   setRowSelected(row, selected);
   return row;
 }
