@@ -436,7 +436,7 @@ test.describe("a reload keeps the list in place", () => {
     const page = app.page;
     const old = await host.call<ItemSummary[]>("list_items");
     // Another request replaces every item: the page learns of it at its next action on the gone one.
-    await host.call("host.seed", { items: seededLogins(N).map((item) => ({ ...item, title: `Aaa ${item.title}` })) });
+    await host.call("host.seed", { items: titles.map((title, n) => login(`Aaa ${title}`, `new-user-${n}`)) });
     for (const item of old) await host.call("delete_item", { id: item.id });
     await page.evaluate(() => {
       const list = document.querySelector(".items-list") as HTMLElement;
