@@ -4,8 +4,8 @@
 // Text goes in through textContent only.
 import type { ItemSummary } from "../../api/types";
 import { monogramInitials, monogramStyle } from "../../monogram";
-import "./monogram.css";
-import "./item-row.css";
+import "../../../styles/monogram.css";
+import "../../../styles/item-row.css";
 
 const MONOGRAM_SIZE = 32;
 
