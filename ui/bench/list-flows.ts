@@ -10,6 +10,7 @@
 import type { ItemSummary } from "../src/lib/api/types";
 import { farQuery, renamed, type Backup, type ListVaults, type RoadVaults } from "./list-vaults";
 import {
+  scrollIntoSight,
   scrollListToEnd,
   watchOutcome,
   watchSettle,
@@ -183,6 +184,7 @@ export class ListFlows {
   /** Selects the row at `index` and waits for its detail. */
   private async select(index: number): Promise<ItemSummary> {
     const row = this.rows[index];
+    if (!(await this.ui.run(scrollIntoSight, rowOf(row.id)))) throw new Error(`row ${index + 1} is not in the page`);
     await this.ui.click(rowOf(row.id));
     await this.ui.waitFor(`${rowOf(row.id)}[aria-selected="true"]`);
     await this.ui.run(

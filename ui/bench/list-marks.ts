@@ -295,3 +295,18 @@ export function scrollListToEnd(): Promise<ScrollResult> {
     ),
   );
 }
+
+/** Scrolls the list until the element `css` matches stands in its middle, as a user scrolling to
+ * a row before clicking it, and answers after the next two frames (rows sized on sight have
+ * taken their size by then). */
+export function scrollIntoSight(css: string): Promise<boolean> {
+  const el = document.querySelector(css);
+  if (!el) return Promise.resolve(false);
+  el.scrollIntoView({ block: "center" });
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  return frame()
+    .then(frame)
+    .then(() => el.scrollIntoView({ block: "center" }))
+    .then(frame)
+    .then(() => true);
+}
