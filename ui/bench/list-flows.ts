@@ -11,7 +11,7 @@ import type { ItemSummary } from "../src/lib/api/types";
 import { farQuery, renamed, type Backup, type ListVaults, type RoadVaults } from "./list-vaults";
 import {
   scrollIntoSight,
-  scrollListToEnd,
+  scrollList,
   watchOutcome,
   watchSettle,
   type OutcomeResult,
@@ -159,7 +159,7 @@ export class ListFlows {
     await this.ui.press("#unlock-pwd", "Enter");
     await this.ui.arrival(rowOf(this.rows[0].id), 60_000);
     // Twice: the list may have grown under the first scroll.
-    if (scrolled) for (let k = 0; k < 2; k++) await this.ui.run(scrollListToEnd, undefined);
+    if (scrolled) for (let k = 0; k < 2; k++) await this.ui.run(scrollList, "end");
     const match = `${rowOf(first.id)}:not([hidden])`;
     // Scrolled down, the narrowed list may show its last matches rather than its first: any
     // match on screen is the answer the user sees.
@@ -175,10 +175,10 @@ export class ListFlows {
     await this.timed(`clear the search ${where}to every row`, { rows: this.n, startOn: "click" }, () => this.ui.click('button[aria-label="Clear search"]'));
   }
 
-  /** Scrolls the list to its end and checks it got there. */
-  private async toEnd(name: string): Promise<void> {
-    const at = await this.ui.run(scrollListToEnd, undefined);
-    if (!at.atEnd) throw new Error(`${name}: the list did not scroll to its end (${JSON.stringify(at)})`);
+  /** Scrolls the list to its top or its end and checks it got there. */
+  private async scroll(name: string, to: "top" | "end"): Promise<void> {
+    const where = await this.ui.run(scrollList, to);
+    if (!where.at) throw new Error(`${name}: the list did not scroll to its ${to} (${JSON.stringify(where)})`);
   }
 
   /** Selects the row at `index` and waits for its detail. */
@@ -212,7 +212,7 @@ export class ListFlows {
     else await this.ui.click(EDIT);
     await this.ui.waitFor("#form-title");
     await this.ui.fill("#form-title", title);
-    if (scrolled) await this.toEnd(name);
+    if (scrolled) await this.scroll(name, "end");
     await this.timed(name, { rows: this.n, startOn: "keydown", present: `${rowOf(row.id)}[aria-label^="${title}, "]`, absent: "form.edit-pane-form" }, () =>
       this.ui.press("#form-title", "Control+s"),
     );
@@ -223,7 +223,7 @@ export class ListFlows {
    * `scrolled`, the list is scrolled to its end before the confirmation opens. */
   async delete(name: string, index: number, { scrolled = false } = {}): Promise<void> {
     const row = await this.select(index);
-    if (scrolled) await this.toEnd(name);
+    if (scrolled) await this.scroll(name, "end");
     await this.ui.click('.detail-pane button[aria-label="Delete item"]');
     const dialog = 'dialog[open][aria-label="Delete Item"]';
     await this.ui.waitFor(dialog);
@@ -232,9 +232,9 @@ export class ListFlows {
   }
 
   /** Settings, Import backup…, the password, Replace Vault, to the list settled as the backup's;
-   * when `scrolled`, the list is scrolled to its end first. */
+   * the list is scrolled to its top first, or to its end when `scrolled`. */
   async import(name: string, backup: Backup, { scrolled = false } = {}): Promise<void> {
-    if (scrolled) await this.toEnd(name);
+    await this.scroll(name, scrolled ? "end" : "top");
     await this.ui.click('button[title="Settings (Ctrl+,)"]');
     await this.ui.waitFor('dialog[open][aria-label="Settings"]');
     await this.ui.chooseBackup(backup.file);

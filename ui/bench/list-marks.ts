@@ -263,14 +263,14 @@ export function outcomeResult(): Promise<OutcomeResult> {
 
 export interface ScrollResult {
   scrollTop: number;
-  /** The scroll range's end, reached or not. */
-  atEnd: boolean;
+  /** Where it was asked to go, reached or not. */
+  at: boolean;
   rows: number;
 }
 
-/** Scrolls the list to the end of what it holds now, as a user dragging its scroll bar down
- * would, and answers after the next frame where it stands. */
-export function scrollListToEnd(): Promise<ScrollResult> {
+/** Scrolls the list to the end of what it holds now (or to its top), as a user dragging its
+ * scroll bar would, and answers after the next frame where it stands. */
+export function scrollList(to: "top" | "end"): Promise<ScrollResult> {
   const list = document.querySelector('[role="listbox"][aria-label="Vault items"]');
   let box: Element | null = list;
   for (let el = list; el; el = el.parentElement) {
@@ -282,13 +282,13 @@ export function scrollListToEnd(): Promise<ScrollResult> {
   }
   if (!box) return Promise.reject(new Error("no list in the page"));
   const scroller = box;
-  scroller.scrollTop = scroller.scrollHeight;
+  scroller.scrollTop = to === "end" ? scroller.scrollHeight : 0;
   return new Promise((resolve) =>
     requestAnimationFrame(() =>
       requestAnimationFrame(() =>
         resolve({
           scrollTop: Math.round(scroller.scrollTop),
-          atEnd: scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2,
+          at: to === "end" ? scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2 : scroller.scrollTop === 0,
           rows: list?.querySelectorAll('[role="option"]').length ?? 0,
         }),
       ),
