@@ -8,7 +8,7 @@
 // ids; a delete; all-new ids again from the list's end. Nothing timed is asserted; a flow whose
 // screen did not end right (row count, the renamed row, the new rows) fails.
 import type { ItemSummary } from "../src/lib/api/types";
-import { farQuery, renamed, type Backup, type ListVaults, type RoadVaults } from "./list-vaults";
+import { farQuery, makeListVaults, makeRoadVaults, renamed, type Backup, type Caller, type ListVaults, type RoadVaults } from "./list-vaults";
 import {
   scrollIntoSight,
   scrollList,
@@ -296,3 +296,17 @@ export class ListFlows {
     await this.import(`${p}all-new ids, scrolled to the end`, vaults.fresh2, { scrolled: true });
   }
 }
+
+/** One run of flows, as both engines' benches run it: its vaults, its flows, its figures' file. */
+export interface ListRun<V extends { folder: string; vault: ItemSummary[] }> {
+  name: string;
+  /** The figures' file name before its engine and size. */
+  file: string;
+  make: (host: Caller, n: number, password: string) => Promise<V>;
+  flows: (flows: ListFlows, vaults: V) => Promise<void>;
+}
+
+export const LIST_RUNS: [ListRun<ListVaults>, ListRun<RoadVaults>] = [
+  { name: "list replies", file: "ui-list-replies", make: makeListVaults, flows: (f, v) => f.all(v) },
+  { name: "the road from 100 logins", file: "ui-list-road", make: makeRoadVaults, flows: (f, v) => f.road(v) },
+];

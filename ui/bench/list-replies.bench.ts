@@ -11,9 +11,8 @@ import type { Page } from "@playwright/test";
 import type { ItemSummary } from "../src/lib/api/types";
 import { test, DEFAULT_PASSWORD, type Host } from "../e2e/fixtures";
 import { SOURCE_DIR } from "../e2e/page-files";
-import { ListFlows, type ListUi } from "./list-flows";
+import { LIST_RUNS, ListFlows, type ListRun, type ListUi } from "./list-flows";
 import { outcomeResult, settleResult } from "./list-marks";
-import { makeListVaults, makeRoadVaults, type ListVaults, type RoadVaults } from "./list-vaults";
 
 const SIZES = (process.env.LIST_SIZES ?? "2000,10000").split(",").map(Number);
 const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
@@ -47,22 +46,10 @@ function chromiumUi(page: Page, host: Host): ListUi {
   };
 }
 
-interface Run<V> {
-  name: string;
-  file: string;
-  make: (host: Host, n: number) => Promise<V>;
-  flows: (flows: ListFlows, vaults: V) => Promise<void>;
-}
-
-const RUNS: [Run<ListVaults>, Run<RoadVaults>] = [
-  { name: "list replies", file: "ui-list-replies", make: (host, n) => makeListVaults(host, n, DEFAULT_PASSWORD), flows: (f, v) => f.all(v) },
-  { name: "the road from 100 logins", file: "ui-list-road", make: (host, n) => makeRoadVaults(host, n, DEFAULT_PASSWORD), flows: (f, v) => f.road(v) },
-];
-
-function bench<V extends { folder: string; vault: ItemSummary[] }>(run: Run<V>, N: number): void {
+function bench<V extends { folder: string; vault: ItemSummary[] }>(run: ListRun<V>, N: number): void {
   test(`${run.name} at ${N} logins`, async ({ app, host }) => {
     test.setTimeout(900_000);
-    const vaults = await run.make(host, N);
+    const vaults = await run.make(host, N, DEFAULT_PASSWORD);
     try {
       await host.call("lock");
       await app.open();
@@ -81,6 +68,6 @@ function bench<V extends { folder: string; vault: ItemSummary[] }>(run: Run<V>, 
 }
 
 for (const N of SIZES) {
-  bench(RUNS[0], N);
-  bench(RUNS[1], N);
+  bench(LIST_RUNS[0], N);
+  bench(LIST_RUNS[1], N);
 }

@@ -9,10 +9,8 @@ import os from "node:os";
 import path from "node:path";
 import { SOURCE_DIR } from "../e2e/page-files";
 import { answerFileDialog, test, Keys, waitUntil, type Element, type WindowApp } from "../window/driver";
-import { ListFlows, type ListUi } from "./list-flows";
+import { LIST_RUNS, ListFlows, type ListRun, type ListUi } from "./list-flows";
 import type { OutcomeResult, SettleResult } from "./list-marks";
-import { makeListVaults, makeRoadVaults, type ListVaults, type RoadVaults } from "./list-vaults";
-import type { HostProcess } from "../e2e/host-process";
 import type { ItemSummary } from "../src/lib/api/types";
 import { BENCH_PASSWORD, reloadOntoVault } from "./seeded-window";
 
@@ -96,24 +94,12 @@ function windowUi(win: WindowApp): ListUi {
   };
 }
 
-interface Run<V> {
-  name: string;
-  file: string;
-  make: (host: HostProcess, n: number) => Promise<V>;
-  flows: (flows: ListFlows, vaults: V) => Promise<void>;
-}
-
-const RUNS: [Run<ListVaults>, Run<RoadVaults>] = [
-  { name: "list replies", file: "ui-list-replies-window", make: (host, n) => makeListVaults(host, n, BENCH_PASSWORD), flows: (f, v) => f.all(v) },
-  { name: "the road from 100 logins", file: "ui-list-road-window", make: (host, n) => makeRoadVaults(host, n, BENCH_PASSWORD), flows: (f, v) => f.road(v) },
-];
-
-function bench<V extends { folder: string; vault: ItemSummary[] }>(run: Run<V>, N: number): void {
+function bench<V extends { folder: string; vault: ItemSummary[] }>(run: ListRun<V>, N: number): void {
   test(`${run.name} at ${N} logins in the real window`, async ({ win }) => {
     test.setTimeout(900_000);
     let vaults: V | undefined;
     try {
-      vaults = await reloadOntoVault(win, (host) => run.make(host, N));
+      vaults = await reloadOntoVault(win, (host) => run.make(host, N, BENCH_PASSWORD));
       const loadBefore = loadAverage();
       const flows = new ListFlows(windowUi(win), vaults.vault, BENCH_PASSWORD);
       await run.flows(flows, vaults);
@@ -121,7 +107,7 @@ function bench<V extends { folder: string; vault: ItemSummary[] }>(run: Run<V>, 
       console.log(JSON.stringify(figures, null, 2));
       const out = path.join(SOURCE_DIR, "build/default/bench");
       mkdirSync(out, { recursive: true });
-      writeFileSync(path.join(out, `${run.file}-${N}.json`), JSON.stringify(figures, null, 2) + "\n");
+      writeFileSync(path.join(out, `${run.file}-window-${N}.json`), JSON.stringify(figures, null, 2) + "\n");
     } finally {
       if (vaults) rmSync(vaults.folder, { recursive: true, force: true });
     }
@@ -129,6 +115,6 @@ function bench<V extends { folder: string; vault: ItemSummary[] }>(run: Run<V>, 
 }
 
 for (const N of SIZES) {
-  bench(RUNS[0], N);
-  bench(RUNS[1], N);
+  bench(LIST_RUNS[0], N);
+  bench(LIST_RUNS[1], N);
 }

@@ -20,7 +20,7 @@ const GROWN_FROM = 20_000;
 const FRESH_FROM = 40_000;
 const FRESH2_FROM = 60_000;
 
-interface Caller {
+export interface Caller {
   call<T = unknown>(cmd: string, args?: object): Promise<T>;
 }
 
