@@ -1,14 +1,17 @@
 // list-flows.ts — the list-reply flows, the same steps in both engines: each bench hands in how
 // its engine clicks, types and runs list-marks' functions in the page. Over a full list of `n`
-// seeded logins: the first build, a keystroke and a search during a build, saves, deletes and
-// imports (a backup sharing the rows on screen, that backup again, one of all-new ids), each
-// timed to the list settled. Nothing timed is asserted; a flow whose screen did not end right
-// (row count, the renamed row, the new rows) fails.
+// seeded logins: the first build, a keystroke and a search during a build (from the top and
+// scrolled down), saves, deletes and imports (a backup sharing the rows on screen, that backup
+// again, one whose kept ids are spread through the list, ones of all-new ids), from the list's
+// top and scrolled to its end, each timed to the list settled. And the road from a vault of
+// 100 logins: a backup holding them among `n`, spread, twice; two saves by E and Ctrl+S; all-new
+// ids; a delete; all-new ids again from the list's end. Nothing timed is asserted; a flow whose
+// screen did not end right (row count, the renamed row, the new rows) fails.
 import type { ItemSummary } from "../src/lib/api/types";
-import { farQuery, renamed, type ListVaults } from "./list-vaults";
+import { farQuery, makeListVaults, makeRoadVaults, renamed, type Backup, type Caller, type ListVaults, type RoadVaults } from "./list-vaults";
 import {
-  outcomeResult,
-  settleResult,
+  scrollIntoSight,
+  scrollList,
   watchOutcome,
   watchSettle,
   type OutcomeResult,
@@ -31,7 +34,7 @@ export interface ListUi {
   /** Types into the element, key by key (it gets the focus first). */
   type(css: string, text: string): Promise<void>;
   /** A key or chord on the element (it gets the focus first). */
-  press(css: string, key: "Enter" | "ArrowDown" | "Control+s"): Promise<void>;
+  press(css: string, key: "Enter" | "ArrowDown" | "Control+s" | "e"): Promise<void>;
   /** A key to whatever has the focus. */
   key(key: "ArrowDown"): Promise<void>;
   /** Waits until an element matches `css`. */
@@ -54,6 +57,7 @@ export interface KeyFigures {
   toPaintMs: number;
   /** Rows in the page at the keystroke (fewer than the list's: it came during the build). */
   rowsAtEvent: number;
+  scrollTopAtEvent: number;
 }
 
 const QUIET = { quietMs: 400, quietFrames: 10 };
@@ -61,6 +65,7 @@ const FLOW_TIMEOUT_MS = 180_000;
 const KEY_TIMEOUT_MS = 60_000;
 const EDIT = '.detail-pane button[title="Edit item (E)"]';
 const LOCK = 'button[title="Lock vault (Ctrl+L)"]';
+const LIST = '[role="listbox"][aria-label="Vault items"]';
 const SEARCH = 'input[aria-label="Search vault"]';
 
 const figuresOf = (r: SettleResult): FlowFigures => ({
@@ -71,7 +76,7 @@ const figuresOf = (r: SettleResult): FlowFigures => ({
   longestStepGapMs: r.longestStepGapMs,
 });
 
-const rowOf = (id: string) => `.item-row[data-id="${id}"]`;
+const rowOf = (id: string) => `${LIST} [role="option"][data-id="${id}"]`;
 
 export class ListFlows {
   readonly figures: Record<string, FlowFigures | KeyFigures> = {};
@@ -79,11 +84,11 @@ export class ListFlows {
 
   constructor(
     private readonly ui: ListUi,
-    private readonly vaults: ListVaults,
+    vault: ItemSummary[],
     private readonly password: string,
     private readonly log: (line: string) => void = console.log,
   ) {
-    this.rows = vaults.vault;
+    this.rows = vault;
   }
 
   private get n(): number {
@@ -109,9 +114,9 @@ export class ListFlows {
     await act();
     const result = await this.ui.outcome(KEY_TIMEOUT_MS);
     if (!result.painted) throw new Error(`${name}: the outcome ${spec.outcome} was not painted within ${KEY_TIMEOUT_MS / 1000} s`);
-    this.figures[name] = { toPaintMs: result.toPaintMs, rowsAtEvent: result.rowsAtEvent };
+    this.figures[name] = { toPaintMs: result.toPaintMs, rowsAtEvent: result.rowsAtEvent, scrollTopAtEvent: result.scrollTopAtEvent };
     const during = result.rowsAtEvent < this.n ? `during the build, at ${result.rowsAtEvent} of ${this.n} rows` : "after the build";
-    this.log(`${name}: to its paint ${result.toPaintMs} ms (${during})`);
+    this.log(`${name}: to its paint ${result.toPaintMs} ms (${during}, scrolled to ${result.scrollTopAtEvent} px)`);
     return result;
   }
 
@@ -145,23 +150,41 @@ export class ListFlows {
   }
 
   /** Lock, unlock, and a search whose matches are all far down, typed as soon as the first rows
-   * are in (one key: each key may wait for a build step); then the search cleared. */
-  async searchDuringBuild(): Promise<void> {
-    const { query, first, matches } = farQuery(this.rows);
+   * are in (one key: each key may wait for a build step), to its first match painted; when
+   * `scrolled`, the list is first scrolled to the end of what it holds, and the match must stand
+   * on screen. Then the search cleared. */
+  async searchDuringBuild(scrolled = false): Promise<void> {
+    const { query, first, matches, ids } = farQuery(this.rows);
     await this.relock();
     await this.ui.press("#unlock-pwd", "Enter");
     await this.ui.arrival(rowOf(this.rows[0].id), 60_000);
+    // Twice: the list may have grown under the first scroll.
+    if (scrolled) for (let k = 0; k < 2; k++) await this.ui.run(scrollList, "end");
     const match = `${rowOf(first.id)}:not([hidden])`;
-    await this.keyed(`search "${query}" (${matches} matches, from row ${this.rows.indexOf(first) + 1}) during the first build, to its first match painted`, { type: "input", value: query, outcome: match }, () =>
-      this.ui.type(SEARCH, query),
+    // Scrolled down, the narrowed list may show its last matches rather than its first: any
+    // match on screen is the answer the user sees.
+    const anyMatch = `${LIST} [role="option"]:is(${ids.map((id) => `[data-id="${id}"]`).join(", ")}):not([hidden])`;
+    const where = scrolled ? "scrolled down " : "";
+    const name = `search "${query}" (${matches} matches, from row ${this.rows.indexOf(first) + 1}) during the first build ${where}`;
+    await this.keyed(
+      `${name.trimEnd()}, to ${scrolled ? "a match on screen" : "its first match painted"}`,
+      { type: "input", value: query, outcome: scrolled ? anyMatch : match, onScreen: scrolled },
+      () => this.ui.type(SEARCH, query),
     );
-    await this.timed(`search "${query}" to the list settled`, { rows: matches, present: match, absent: ".list-empty" }, async () => {});
-    await this.timed("clear the search to every row", { rows: this.n, startOn: "click" }, () => this.ui.click('button[aria-label="Clear search"]'));
+    await this.timed(`search "${query}" ${where}to the list settled`, { rows: matches, present: match }, async () => {});
+    await this.timed(`clear the search ${where}to every row`, { rows: this.n, startOn: "click" }, () => this.ui.click('button[aria-label="Clear search"]'));
+  }
+
+  /** Scrolls the list to its top or its end and checks it got there. */
+  private async scroll(name: string, to: "top" | "end"): Promise<void> {
+    const where = await this.ui.run(scrollList, to);
+    if (!where.at) throw new Error(`${name}: the list did not scroll to its ${to} (${JSON.stringify(where)})`);
   }
 
   /** Selects the row at `index` and waits for its detail. */
   private async select(index: number): Promise<ItemSummary> {
     const row = this.rows[index];
+    if (!(await this.ui.run(scrollIntoSight, rowOf(row.id)))) throw new Error(`row ${index + 1} is not in the page`);
     await this.ui.click(rowOf(row.id));
     await this.ui.waitFor(`${rowOf(row.id)}[aria-selected="true"]`);
     await this.ui.run(
@@ -180,22 +203,27 @@ export class ListFlows {
     return row;
   }
 
-  /** Edit, a new title, Ctrl+S, to the list settled with the renamed row in it. */
-  async save(name: string, index: number, suffix: string): Promise<void> {
+  /** Edit (the detail's button, or E on the row), a new title, Ctrl+S, to the list settled with
+   * the renamed row in it; when `scrolled`, the list is scrolled to its end before the save. */
+  async save(name: string, index: number, suffix: string, { byKey = false, scrolled = false } = {}): Promise<void> {
     const row = await this.select(index);
     const title = renamed(row, suffix);
-    await this.ui.click(EDIT);
+    if (byKey) await this.ui.press(rowOf(row.id), "e");
+    else await this.ui.click(EDIT);
     await this.ui.waitFor("#form-title");
     await this.ui.fill("#form-title", title);
+    if (scrolled) await this.scroll(name, "end");
     await this.timed(name, { rows: this.n, startOn: "keydown", present: `${rowOf(row.id)}[aria-label^="${title}, "]`, absent: "form.edit-pane-form" }, () =>
       this.ui.press("#form-title", "Control+s"),
     );
     this.rows = this.rows.map((item) => (item.id === row.id ? { ...item, title } : item));
   }
 
-  /** The Delete button and the confirmation, to the list settled without the row. */
-  async delete(name: string, index: number): Promise<void> {
+  /** The Delete button and the confirmation, to the list settled without the row; when
+   * `scrolled`, the list is scrolled to its end before the confirmation opens. */
+  async delete(name: string, index: number, { scrolled = false } = {}): Promise<void> {
     const row = await this.select(index);
+    if (scrolled) await this.scroll(name, "end");
     await this.ui.click('.detail-pane button[aria-label="Delete item"]');
     const dialog = 'dialog[open][aria-label="Delete Item"]';
     await this.ui.waitFor(dialog);
@@ -203,15 +231,18 @@ export class ListFlows {
     this.rows = this.rows.filter((item) => item.id !== row.id);
   }
 
-  /** Settings, Import backup…, the password, Replace Vault, to the list settled as the backup's. */
-  async import(name: string, backup: { file: string; rows: ItemSummary[] }): Promise<void> {
+  /** Settings, Import backup…, the password, Replace Vault, to the list settled as the backup's;
+   * the list is scrolled to its top first, or to its end when `scrolled`. */
+  async import(name: string, backup: Backup, { scrolled = false } = {}): Promise<void> {
+    await this.scroll(name, scrolled ? "end" : "top");
     await this.ui.click('button[title="Settings (Ctrl+,)"]');
     await this.ui.waitFor('dialog[open][aria-label="Settings"]');
     await this.ui.chooseBackup(backup.file);
     const dialog = 'dialog[open][aria-label="Import Backup"]';
     await this.ui.waitFor(dialog, 30_000);
     await this.ui.fill("#import-pwd", this.password);
-    const gone = this.rows.filter((item) => !backup.rows.some((b) => b.id === item.id)).at(-1);
+    const incoming = new Set(backup.rows.map((item) => item.id));
+    const gone = this.rows.filter((item) => !incoming.has(item.id)).at(-1);
     // Settings closes once the new list has been handed to the page.
     const absent = ["dialog[open]", ...(gone ? [rowOf(gone.id)] : [])].join(", ");
     await this.timed(name, { rows: backup.rows.length, startOn: "click", present: rowOf(backup.rows.at(-1)!.id), absent }, () =>
@@ -219,28 +250,63 @@ export class ListFlows {
     );
     this.rows = backup.rows;
     const order = await this.ui.run(
-      ([first, last]: [string, string]) => {
-        const rows = document.querySelectorAll<HTMLElement>(".item-row");
+      ([list, first, last]: [string, string, string]) => {
+        const rows = document.querySelectorAll<HTMLElement>(`${list} [role="option"]`);
         return rows[0]?.dataset.id === first && rows[rows.length - 1]?.dataset.id === last;
       },
-      [this.rows[0].id, this.rows.at(-1)!.id] as [string, string],
+      [LIST, this.rows[0].id, this.rows.at(-1)!.id] as [string, string, string],
     );
     if (!order) throw new Error(`${name}: the list's first and last rows are not the backup's`);
   }
 
-  /** Every flow, in an order that gives each its case: the first save after a replacement. */
-  async all(): Promise<void> {
+  /** Every flow over a full list, in an order that gives each its case: the first save after a
+   * replacement, each import from the top and from the end. */
+  async all(vaults: ListVaults): Promise<void> {
     await this.firstBuild();
     await this.keystrokeDuringBuild();
     await this.searchDuringBuild();
+    await this.searchDuringBuild(true);
     await this.save("save, the first after the first build", 2, "r1");
     await this.save("save, a later one", 3, "r2");
+    await this.save("save, scrolled to the end", this.n - 3, "r5", { scrolled: true });
     await this.delete("delete", 4);
-    await this.import("import sharing the rows on screen", this.vaults.shared);
+    await this.delete("delete, scrolled to the end", this.n - 5, { scrolled: true });
+    await this.import("import sharing the rows on screen", vaults.shared);
     await this.save("save, the first after an import", 2, "r3");
     await this.save("save, a later one after an import", 3, "r4");
-    await this.import("import of the same backup again", this.vaults.shared);
-    await this.import("import of all-new ids", this.vaults.fresh);
+    await this.import("import of the same backup again", vaults.shared);
+    await this.import("import keeping ids spread through the list", vaults.spread);
+    await this.import("import of the same spread backup again, scrolled to the end", vaults.spread, { scrolled: true });
+    await this.import("import sharing the first rows, scrolled to the end", vaults.shared, { scrolled: true });
+    await this.import("import of all-new ids", vaults.fresh);
+    await this.import("import of all-new ids, scrolled to the end", vaults.fresh2, { scrolled: true });
     await this.delete("delete, the first after an import", 4);
   }
+
+  /** The road from a vault of 100 logins, each step as a user takes it. */
+  async road(vaults: RoadVaults): Promise<void> {
+    const p = "road: ";
+    await this.firstBuild(`${p}first build of ${this.n} rows`);
+    await this.import(`${p}import keeping the vault's ids spread among ${vaults.spread.rows.length}`, vaults.spread);
+    await this.import(`${p}the same backup again`, vaults.spread);
+    await this.save(`${p}first save after it (the sixth row, E, Ctrl+S)`, 5, "one", { byKey: true });
+    await this.save(`${p}second save`, 5, "two", { byKey: true });
+    await this.import(`${p}import of all-new ids`, vaults.fresh);
+    await this.delete(`${p}delete of the eighth row`, 7);
+    await this.import(`${p}all-new ids, scrolled to the end`, vaults.fresh2, { scrolled: true });
+  }
 }
+
+/** One run of flows, as both engines' benches run it: its vaults, its flows, its figures' file. */
+export interface ListRun<V extends { folder: string; vault: ItemSummary[] }> {
+  name: string;
+  /** The figures' file name before its engine and size. */
+  file: string;
+  make: (host: Caller, n: number, password: string) => Promise<V>;
+  flows: (flows: ListFlows, vaults: V) => Promise<void>;
+}
+
+export const LIST_RUNS: [ListRun<ListVaults>, ListRun<RoadVaults>] = [
+  { name: "list replies", file: "ui-list-replies", make: makeListVaults, flows: (f, v) => f.all(v) },
+  { name: "the road from 100 logins", file: "ui-list-road", make: makeRoadVaults, flows: (f, v) => f.road(v) },
+];

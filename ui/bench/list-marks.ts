@@ -2,7 +2,9 @@
 // to a WebDriver script) and time how the item list answers: from an action until the list has
 // settled, and from a keystroke to the paint of its outcome. Each keeps its state on `window`
 // and ends by itself after its timeout, so a bench that reads it never waits without bound.
-// They close over nothing outside themselves: WebDriver runs their source text.
+// They close over nothing outside themselves: WebDriver runs their source text. They see the list
+// as a user does: the options of the listbox "Vault items", shown unless hidden themselves or
+// inside something hidden, and the box that scrolls them.
 
 /** What "settled" means for one action. */
 export interface SettleSpec {
@@ -70,14 +72,17 @@ export function watchSettle(spec: SettleSpec): void {
   let lastChangeAt = armedAt;
   const inList = (node: Node | null) => {
     const el = node instanceof Element ? node : (node?.parentElement ?? null);
-    return el !== null && el.closest(".items-list") !== null;
+    return el !== null && el.closest('[role="listbox"][aria-label="Vault items"]') !== null;
   };
   const mutations = new MutationObserver((records) => {
     let hit = false;
     for (const r of records) {
       if (!hit && !inList(r.target)) continue;
       hit = true;
-      for (const n of r.addedNodes) if (n instanceof Element && n.classList.contains("item-row")) addedSinceFrame++;
+      for (const n of r.addedNodes) {
+        if (!(n instanceof Element)) continue;
+        addedSinceFrame += (n.getAttribute("role") === "option" ? 1 : 0) + n.querySelectorAll('[role="option"]').length;
+      }
     }
     if (!hit) return;
     changes++;
@@ -97,7 +102,7 @@ export function watchSettle(spec: SettleSpec): void {
   const done = new Promise<SettleResult>((resolve) => (finish = resolve));
   const state: State = { result: null, done };
   w.__settle = state;
-  const shownRows = () => document.querySelectorAll(".item-row:not([hidden])").length;
+  const shownRows = () => document.querySelectorAll('[role="listbox"][aria-label="Vault items"] [role="option"]:not([hidden]):not([hidden] *)').length;
   const end = (settled: boolean) => {
     mutations.disconnect();
     window.removeEventListener(spec.startOn ?? "click", onStart, { capture: true });
@@ -174,6 +179,9 @@ export interface OutcomeSpec {
   type: "keydown" | "input";
   value?: string;
   outcome: string;
+  /** The outcome counts only once an element it matches stands inside the list's visible box
+   * (on screen). */
+  onScreen?: boolean;
   timeoutMs: number;
 }
 
@@ -185,6 +193,8 @@ export interface OutcomeResult {
   rowsAtEvent: number;
   /** Rows in the page once the outcome painted. */
   rowsAtPaint: number;
+  /** How far the list was scrolled when the event came. */
+  scrollTopAtEvent: number;
 }
 
 export function watchOutcome(spec: OutcomeSpec): void {
@@ -193,19 +203,37 @@ export function watchOutcome(spec: OutcomeSpec): void {
   let finish: (result: OutcomeResult) => void = () => {};
   const state: State = { result: null, done: new Promise<OutcomeResult>((resolve) => (finish = resolve)) };
   w.__outcome = state;
-  const rows = () => document.querySelectorAll(".item-row").length;
+  const list = () => document.querySelector('[role="listbox"][aria-label="Vault items"]');
+  const rows = () => list()?.querySelectorAll('[role="option"]').length ?? 0;
+  // The box that scrolls the list: the listbox or the nearest of its ancestors that scrolls.
+  const scroller = () => {
+    for (let el = list(); el; el = el.parentElement) {
+      const overflow = getComputedStyle(el).overflowY;
+      if ((overflow === "auto" || overflow === "scroll") && el.scrollHeight > el.clientHeight) return el;
+    }
+    return list();
+  };
   let start = 0;
   let rowsAtEvent = 0;
+  let scrollTopAtEvent = 0;
   const close = (painted: boolean, at: number) => {
     if (state.result) return;
     clearTimeout(timer);
     window.removeEventListener(spec.type, onEvent, { capture: true });
-    state.result = { painted, toPaintMs: Math.round(painted ? at - start : 0), rowsAtEvent, rowsAtPaint: rows() };
+    state.result = { painted, toPaintMs: Math.round(painted ? at - start : 0), rowsAtEvent, rowsAtPaint: rows(), scrollTopAtEvent };
     finish(state.result);
   };
   const shown = () => {
-    const el = document.querySelector(spec.outcome);
-    return el !== null && el.getClientRects().length > 0;
+    if (!spec.onScreen) {
+      const el = document.querySelector(spec.outcome);
+      return el !== null && el.getClientRects().length > 0;
+    }
+    const box = scroller()?.getBoundingClientRect();
+    if (box === undefined) return false;
+    return [...document.querySelectorAll(spec.outcome)].some((el) => {
+      const r = el.getBoundingClientRect();
+      return r.height > 0 && r.bottom > box.top && r.top < box.bottom;
+    });
   };
   const look = () => {
     if (state.result) return;
@@ -220,6 +248,7 @@ export function watchOutcome(spec: OutcomeSpec): void {
     window.removeEventListener(spec.type, onEvent, { capture: true });
     start = event.timeStamp;
     rowsAtEvent = rows();
+    scrollTopAtEvent = Math.round(scroller()?.scrollTop ?? 0);
     requestAnimationFrame(look);
   }
   window.addEventListener(spec.type, onEvent, { capture: true });
@@ -230,4 +259,54 @@ export function outcomeResult(): Promise<OutcomeResult> {
   const w = window as unknown as { __outcome?: { done: Promise<OutcomeResult> } };
   if (!w.__outcome) return Promise.reject(new Error("no outcome watch armed"));
   return w.__outcome.done;
+}
+
+export interface ScrollResult {
+  scrollTop: number;
+  /** Where it was asked to go, reached or not. */
+  at: boolean;
+  rows: number;
+}
+
+/** Scrolls the list to the end of what it holds now (or to its top), as a user dragging its
+ * scroll bar would, and answers after the next frame where it stands. */
+export function scrollList(to: "top" | "end"): Promise<ScrollResult> {
+  const list = document.querySelector('[role="listbox"][aria-label="Vault items"]');
+  let box: Element | null = list;
+  for (let el = list; el; el = el.parentElement) {
+    const overflow = getComputedStyle(el).overflowY;
+    if ((overflow === "auto" || overflow === "scroll") && el.scrollHeight > el.clientHeight) {
+      box = el;
+      break;
+    }
+  }
+  if (!box) return Promise.reject(new Error("no list in the page"));
+  const scroller = box;
+  scroller.scrollTop = to === "end" ? scroller.scrollHeight : 0;
+  return new Promise((resolve) =>
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() =>
+        resolve({
+          scrollTop: Math.round(scroller.scrollTop),
+          at: to === "end" ? scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2 : scroller.scrollTop === 0,
+          rows: list?.querySelectorAll('[role="option"]').length ?? 0,
+        }),
+      ),
+    ),
+  );
+}
+
+/** Scrolls the list until the element `css` matches stands in its middle, as a user scrolling to
+ * a row before clicking it, and answers after the next two frames (rows sized on sight have
+ * taken their size by then). */
+export function scrollIntoSight(css: string): Promise<boolean> {
+  const el = document.querySelector(css);
+  if (!el) return Promise.resolve(false);
+  el.scrollIntoView({ block: "center" });
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  return frame()
+    .then(frame)
+    .then(() => el.scrollIntoView({ block: "center" }))
+    .then(frame)
+    .then(() => true);
 }

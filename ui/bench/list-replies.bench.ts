@@ -1,17 +1,18 @@
 // The list's replies at 2,000 and 10,000 seeded logins in Chromium, through the headless host:
 // the flows of list-flows.ts (first build, a keystroke and a search during a build, saves,
-// deletes, imports over the full list), each with its longest frame gap, longest task and time
-// to the list settled. Prints the figures with the load average and writes
-// build/default/bench/ui-list-replies-<N>.json. Not a test: nothing timed is asserted.
+// deletes, imports over the full list, from its top and its end; and the road from a vault of
+// 100 logins), each with its longest frame gap, longest task and time to the list settled.
+// Prints the figures with the load average and writes build/default/bench/ui-list-replies-<N>.json
+// and ui-list-road-<N>.json. Not a test: nothing timed is asserted.
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import type { Page } from "@playwright/test";
+import type { ItemSummary } from "../src/lib/api/types";
 import { test, DEFAULT_PASSWORD, type Host } from "../e2e/fixtures";
 import { SOURCE_DIR } from "../e2e/page-files";
-import { ListFlows, type ListUi } from "./list-flows";
+import { LIST_RUNS, ListFlows, type ListRun, type ListUi } from "./list-flows";
 import { outcomeResult, settleResult } from "./list-marks";
-import { makeListVaults } from "./list-vaults";
 
 const SIZES = (process.env.LIST_SIZES ?? "2000,10000").split(",").map(Number);
 const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
@@ -45,23 +46,28 @@ function chromiumUi(page: Page, host: Host): ListUi {
   };
 }
 
-for (const N of SIZES) {
-  test(`list replies at ${N} logins`, async ({ app, host }) => {
+function bench<V extends { folder: string; vault: ItemSummary[] }>(run: ListRun<V>, N: number): void {
+  test(`${run.name} at ${N} logins`, async ({ app, host }) => {
     test.setTimeout(900_000);
-    const vaults = await makeListVaults(host, N, DEFAULT_PASSWORD);
+    const vaults = await run.make(host, N, DEFAULT_PASSWORD);
     try {
       await host.call("lock");
       await app.open();
       const loadBefore = loadAverage();
-      const flows = new ListFlows(chromiumUi(app.page, host), vaults, DEFAULT_PASSWORD);
-      await flows.all();
+      const flows = new ListFlows(chromiumUi(app.page, host), vaults.vault, DEFAULT_PASSWORD);
+      await run.flows(flows, vaults);
       const figures = { items: N, engine: "chromium", flows: flows.figures, loadAverageBefore: loadBefore, loadAverageAfter: loadAverage() };
       console.log(JSON.stringify(figures, null, 2));
       const out = path.join(SOURCE_DIR, "build/default/bench");
       mkdirSync(out, { recursive: true });
-      writeFileSync(path.join(out, `ui-list-replies-${N}.json`), JSON.stringify(figures, null, 2) + "\n");
+      writeFileSync(path.join(out, `${run.file}-${N}.json`), JSON.stringify(figures, null, 2) + "\n");
     } finally {
       rmSync(vaults.folder, { recursive: true, force: true });
     }
   });
+}
+
+for (const N of SIZES) {
+  bench(LIST_RUNS[0], N);
+  bench(LIST_RUNS[1], N);
 }

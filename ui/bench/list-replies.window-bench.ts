@@ -1,16 +1,17 @@
 // The list's replies at 2,000 and 10,000 seeded logins in the real window (WebKitGTK under Xvfb,
 // drawn on the CPU as shipped), through WebDriver: the flows of list-flows.ts, each with its
-// longest frame gap and time to the list settled (WebKit reports no long tasks). Imports go
-// through the program's own file dialog. Prints the figures with the load average and writes
-// build/default/bench/ui-list-replies-window-<N>.json. Not a test: nothing timed is asserted.
+// longest frame gap and time to the list settled (WebKit reports no long tasks), and the road
+// from a vault of 100 logins. Imports go through the program's own file dialog. Prints the
+// figures with the load average and writes build/default/bench/ui-list-replies-window-<N>.json
+// and ui-list-road-window-<N>.json. Not a test: nothing timed is asserted.
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { SOURCE_DIR } from "../e2e/page-files";
 import { answerFileDialog, test, Keys, waitUntil, type Element, type WindowApp } from "../window/driver";
-import { ListFlows, type ListUi } from "./list-flows";
+import { LIST_RUNS, ListFlows, type ListRun, type ListUi } from "./list-flows";
 import type { OutcomeResult, SettleResult } from "./list-marks";
-import { makeListVaults, type ListVaults } from "./list-vaults";
+import type { ItemSummary } from "../src/lib/api/types";
 import { BENCH_PASSWORD, reloadOntoVault } from "./seeded-window";
 
 const SIZES = (process.env.LIST_SIZES ?? "2000,10000").split(",").map(Number);
@@ -33,7 +34,7 @@ function windowUi(win: WindowApp): ListUi {
     await win.session.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     await win.session.send("DELETE", "/actions");
   };
-  const KEYS = { Enter: Keys.Enter, ArrowDown: Keys.ArrowDown } as const;
+  const KEYS = { Enter: Keys.Enter, ArrowDown: Keys.ArrowDown, e: "e" } as const;
   return {
     run: async (fn, arg) => {
       const answer = await win.session.executeAsync<{ value?: unknown; error?: string }>(
@@ -59,6 +60,10 @@ function windowUi(win: WindowApp): ListUi {
       if (key === "Control+s") {
         await win.exec("arguments[0].focus();", element);
         await chord(Keys.Control, "s");
+      } else if (key === "e") {
+        // A row is no text field: the key goes to it once it holds the focus.
+        await win.exec("arguments[0].focus();", element);
+        await win.session.keys(KEYS[key]);
       } else {
         await element.type(KEYS[key]);
       }
@@ -89,22 +94,27 @@ function windowUi(win: WindowApp): ListUi {
   };
 }
 
-for (const N of SIZES) {
-  test(`list replies at ${N} logins in the real window`, async ({ win }) => {
+function bench<V extends { folder: string; vault: ItemSummary[] }>(run: ListRun<V>, N: number): void {
+  test(`${run.name} at ${N} logins in the real window`, async ({ win }) => {
     test.setTimeout(900_000);
-    let vaults: ListVaults | undefined;
+    let vaults: V | undefined;
     try {
-      vaults = await reloadOntoVault(win, (host) => makeListVaults(host, N, BENCH_PASSWORD));
+      vaults = await reloadOntoVault(win, (host) => run.make(host, N, BENCH_PASSWORD));
       const loadBefore = loadAverage();
-      const flows = new ListFlows(windowUi(win), vaults, BENCH_PASSWORD);
-      await flows.all();
+      const flows = new ListFlows(windowUi(win), vaults.vault, BENCH_PASSWORD);
+      await run.flows(flows, vaults);
       const figures = { items: N, engine: "webkitgtk", flows: flows.figures, loadAverageBefore: loadBefore, loadAverageAfter: loadAverage() };
       console.log(JSON.stringify(figures, null, 2));
       const out = path.join(SOURCE_DIR, "build/default/bench");
       mkdirSync(out, { recursive: true });
-      writeFileSync(path.join(out, `ui-list-replies-window-${N}.json`), JSON.stringify(figures, null, 2) + "\n");
+      writeFileSync(path.join(out, `${run.file}-window-${N}.json`), JSON.stringify(figures, null, 2) + "\n");
     } finally {
       if (vaults) rmSync(vaults.folder, { recursive: true, force: true });
     }
   });
+}
+
+for (const N of SIZES) {
+  bench(LIST_RUNS[0], N);
+  bench(LIST_RUNS[1], N);
 }

@@ -334,7 +334,7 @@ export async function answerFileDialog(title: "Save Backup" | "Open Backup", fil
 }
 
 // The program started on `dataHome` (its folder is in its arguments), by process id.
-function programPids(dataHome: string): number[] {
+export function programPids(dataHome: string): number[] {
   try {
     return execFileSync("pgrep", ["-f", "--", `--data-home ${dataHome}`], { encoding: "utf8" })
       .split("\n")
