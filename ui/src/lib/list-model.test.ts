@@ -111,8 +111,9 @@ describe("ListModel: a reply keeps the rows it kept and builds at once what its 
     const inView = OLD.slice(1190, 1210).map((item) => item.id);
     const change = model.update(next, next, { inView, selectedInView: renamed.id, rows: ROWS });
     expect(change.anchor).toBe(renamed.id);
-    // Built anew from its new summary; every other row kept.
-    expect(change.removed).toEqual([renamed.id]);
+    // Shown anew from its new summary in its own element; every other row kept as it was.
+    expect(change.removed).toEqual([]);
+    expect(change.changed).toEqual([renamed.id]);
     expect(model.summary(renamed.id)).toBe(renamed);
     expect(page(change, model).shown).toEqual(next.map((item) => item.id));
   });

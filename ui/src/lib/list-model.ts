@@ -32,8 +32,10 @@ export interface Viewport {
 export interface ListChange {
   /** Every group, in page order; a group that is the same object as before is unchanged. */
   readonly groups: readonly RowGroup[];
-  /** Rows to take out of the page: their id left the list, or their summary changed (built anew). */
+  /** Rows to take out of the page: their id left the list. */
   readonly removed: readonly string[];
+  /** Rows in the page whose summary changed: shown anew in their element. */
+  readonly changed: readonly string[];
   /** Rows already in the page that are now hidden, or shown again. */
   readonly hidden: readonly string[];
   readonly revealed: readonly string[];
@@ -64,6 +66,7 @@ export class ListModel {
   /** Takes the whole list and its shown rows (the same order), with the viewport before them. */
   update(items: readonly ItemSummary[], shown: readonly ItemSummary[], view: Viewport): ListChange {
     const removed: string[] = [];
+    const changed: string[] = [];
     let regroup = false;
     if (items !== this.items) {
       const listed = new Map<string, ItemSummary>();
@@ -75,12 +78,12 @@ export class ListModel {
           this.builtFrom.set(id, now);
           continue;
         }
-        removed.push(id);
-        // A changed summary is built again at once, in its row's place.
         if (now !== undefined) {
           this.builtFrom.set(id, now);
+          changed.push(id);
           continue;
         }
+        removed.push(id);
         this.builtFrom.delete(id);
         this.visible.delete(id);
       }
@@ -111,7 +114,7 @@ export class ListModel {
     }
     this.skipDone();
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed, hidden, revealed, anchor, toTop: anchor === null, done, more: !this.complete };
+    return { groups: this.groups, removed, changed, hidden, revealed, anchor, toTop: anchor === null, done, more: !this.complete };
   }
 
   /** Builds or shows again up to `count` more rows, the shown ones first. */
@@ -131,7 +134,7 @@ export class ListModel {
       this.skipDone();
     }
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed: [], hidden: [], revealed, anchor: null, toTop: false, done, more: !this.complete };
+    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor: null, toTop: false, done, more: !this.complete };
   }
 
   get complete(): boolean {

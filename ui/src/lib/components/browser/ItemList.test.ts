@@ -131,11 +131,15 @@ describe("ItemList builds a long list in steps", () => {
     const { view, props } = show(items);
     await vi.runAllTimersAsync();
     const kept = rowElements()[N - 1];
+    const savedRow = rowElements()[1000];
     const saved = [...items.slice(0, 1000), ...items.slice(1001), { ...items[1000], title: "zzz last" }];
     await view.rerender({ ...props, items: saved, shown: saved });
     await rendered();
     expect(builtIds()).toEqual(saved.map((item) => item.id));
     expect(rowElements()[N - 2]).toBe(kept);
+    // The saved row is the same element, moved, showing its new title.
+    expect(rowElements()[N - 1]).toBe(savedRow);
+    expect(savedRow.querySelector(".item-title")).toHaveTextContent("zzz last");
   });
 
   it("the focused row keeps its element and the focus when it moves to another group", async () => {

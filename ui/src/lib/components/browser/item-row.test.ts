@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { tick } from "svelte";
 import { render } from "@testing-library/svelte";
 import ItemList from "./ItemList.svelte";
-import { createItemRow, setRowSelected } from "./item-row";
+import { createItemRow, setRowSelected, showSummary } from "./item-row";
 import Monogram from "./Monogram.svelte";
 import type { ItemSummary } from "../../api/types";
 
@@ -29,6 +29,19 @@ describe("item row", () => {
     if (bars === 1) expect(row.firstElementChild).toHaveAttribute("aria-hidden", "true");
     expect(row).toHaveAttribute("aria-label", "Bank, alice");
     expect(row.querySelector(".monogram")).toHaveTextContent("BA");
+  });
+
+  it("shows a changed summary in the same element, the selection's bar kept", () => {
+    const row = createItemRow(login, true);
+    showSummary(row, { ...login, kind: "secret", title: "Card", subtitle: "" });
+    expect(row.querySelectorAll(".leading-bar")).toHaveLength(1);
+    expect(row.firstElementChild).toHaveClass("leading-bar");
+    expect(row).toHaveAttribute("aria-label", "Card");
+    expect(row.querySelector(".monogram")).toHaveTextContent("CA");
+    expect(row.querySelector(".monogram")).toHaveClass("kind-secret");
+    expect(row.querySelector(".item-title")).toHaveTextContent("Card");
+    expect(row.querySelector(".item-subtitle")).toBeNull();
+    expect(row.querySelector(".item-kind-glyph")).toHaveAttribute("title", "secret");
   });
 
   it("shows no subtitle line for an empty subtitle", () => {

@@ -21,25 +21,30 @@ export function createItemRow(item: ItemSummary, selected: boolean): HTMLElement
   const row = document.createElement("div");
   row.className = "item-row";
   row.setAttribute("role", "option");
+  row.dataset.id = item.id;
+  showSummary(row, item);
+  setRowSelected(row, selected);
+  return row;
+}
+
+/** Shows a summary in its row, in place: a changed item keeps its element (and the focus on it). */
+export function showSummary(row: HTMLElement, item: ItemSummary): void {
   // Named outright: an off-screen row skips its rendering (content-visibility), and the
   // browser then gives assistive technology no name from its content.
   row.setAttribute("aria-label", item.subtitle === "" ? item.title : `${item.title}, ${item.subtitle}`);
-  row.dataset.id = item.id;
-
   const badge = span(`monogram kind-${item.kind}`, monogramInitials(item.title));
   badge.setAttribute("aria-hidden", "true");
   badge.setAttribute("style", monogramStyle(MONOGRAM_SIZE));
   const text = document.createElement("div");
   text.className = "item-text";
   text.append(span("item-title list-title", item.title));
-  // Spaces between the parts, as the text reads (the flex boxes do not render them).
+  // A space between the two lines, as the text reads (the column does not render it).
   if (item.subtitle !== "") text.append(" ", span("item-subtitle caption", item.subtitle));
   // The glyph is an image the list hands down (KindGlyphDefs), painted in the box's colour.
   const glyph = span(`item-kind-glyph glyph-${item.kind}`);
   glyph.title = item.kind;
-  row.append(badge, " ", text, " ", glyph);
-  setRowSelected(row, selected);
-  return row;
+  const bar = row.firstElementChild?.classList.contains("leading-bar") ? [row.firstElementChild] : [];
+  row.replaceChildren(...bar, badge, text, glyph);
 }
 
 /** Only the selected row is in the tab order and holds the leading bar. */

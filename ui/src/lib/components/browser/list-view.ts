@@ -5,7 +5,7 @@
 // row. A row that stays on screen across a change stays where it stood.
 import type { ListChange, ListModel, Viewport } from "../../list-model";
 import type { RowGroup } from "../../row-groups";
-import { createItemRow, rowOfEvent, setRowSelected } from "./item-row";
+import { createItemRow, rowOfEvent, setRowSelected, showSummary } from "./item-row";
 
 export class ListView {
   private readonly rows = new Map<string, HTMLElement>();
@@ -75,6 +75,11 @@ export class ListView {
       if (key !== undefined) touched.add(key);
       this.groupOf.delete(id);
     }
+    for (const id of change.changed) {
+      const row = this.rows.get(id);
+      const item = this.model.summary(id);
+      if (row !== undefined && item !== undefined) showSummary(row, item);
+    }
     for (const [ids, hidden] of [[change.hidden, true], [change.revealed, false]] as const) {
       for (const id of ids) {
         const row = this.rows.get(id);
@@ -88,7 +93,6 @@ export class ListView {
 
     if (change.toTop) this.list.scrollTop = 0;
     else if (anchorId !== undefined && anchorTop !== undefined) {
-      // (A changed row was built anew: its new element stands in for the old.)
       const now = this.rows.get(anchorId);
       const moved = now === undefined || now.hidden ? 0 : now.getBoundingClientRect().top - anchorTop;
       if (moved !== 0) this.list.scrollTop += moved;
