@@ -3,11 +3,9 @@
 // row's elements. The list hands clicks and keys to its rows from one handler of its own.
 // Text goes in through textContent only.
 import type { ItemSummary } from "../../api/types";
-import { monogramInitials, monogramStyle } from "../../monogram";
+import { monogramInitials } from "../../monogram";
 import "../../../styles/monogram.css";
 import "../../../styles/item-row.css";
-
-const MONOGRAM_SIZE = 32;
 
 function span(className: string, text?: string): HTMLSpanElement {
   const element = document.createElement("span");
@@ -19,9 +17,10 @@ function span(className: string, text?: string): HTMLSpanElement {
 /** The row of a summary; `selected` as setRowSelected gives it. */
 export function createItemRow(item: ItemSummary, selected: boolean): HTMLElement {
   const row = document.createElement("div");
-  row.className = "item-row";
   row.setAttribute("role", "option");
-  row.dataset.id = item.id;
+  // Attributes and the class as plain strings: a dataset or classList object, once asked
+  // for, stays with its element, one for each of 10,000 rows.
+  row.setAttribute("data-id", item.id);
   showSummary(row, item);
   setRowSelected(row, selected);
   return row;
@@ -34,7 +33,6 @@ export function showSummary(row: HTMLElement, item: ItemSummary): void {
   row.setAttribute("aria-label", item.subtitle === "" ? item.title : `${item.title}, ${item.subtitle}`);
   const badge = span(`monogram kind-${item.kind}`, monogramInitials(item.title));
   badge.setAttribute("aria-hidden", "true");
-  badge.setAttribute("style", monogramStyle(MONOGRAM_SIZE));
   const text = document.createElement("div");
   text.className = "item-text";
   text.append(span("item-title list-title", item.title));
@@ -43,16 +41,17 @@ export function showSummary(row: HTMLElement, item: ItemSummary): void {
   // The glyph is an image the list hands down (KindGlyphDefs), painted in the box's colour.
   const glyph = span(`item-kind-glyph glyph-${item.kind}`);
   glyph.title = item.kind;
-  const bar = row.firstElementChild?.classList.contains("leading-bar") ? [row.firstElementChild] : [];
-  row.replaceChildren(...bar, badge, text, glyph);
+  const bar = leadingBar(row);
+  if (bar === null) row.replaceChildren(badge, text, glyph);
+  else row.replaceChildren(bar, badge, text, glyph);
 }
 
 /** Only the selected row is in the tab order and holds the leading bar. */
 export function setRowSelected(row: HTMLElement, selected: boolean): void {
-  row.classList.toggle("is-selected", selected);
+  row.className = selected ? "item-row is-selected" : "item-row";
   row.tabIndex = selected ? 0 : -1;
   row.setAttribute("aria-selected", selected ? "true" : "false");
-  const bar = row.firstElementChild?.classList.contains("leading-bar") ? row.firstElementChild : null;
+  const bar = leadingBar(row);
   if (selected && bar === null) {
     const added = span("leading-bar");
     added.setAttribute("aria-hidden", "true");
@@ -60,6 +59,11 @@ export function setRowSelected(row: HTMLElement, selected: boolean): void {
   } else if (!selected && bar !== null) {
     bar.remove();
   }
+}
+
+function leadingBar(row: HTMLElement): Element | null {
+  const first = row.firstElementChild;
+  return first !== null && first.className === "leading-bar" ? first : null;
 }
 
 /** The row an event came from, when it is one of this list's. */
