@@ -2,7 +2,7 @@
 // selection and its detail, replies out of order, hostile stored text and bad input.
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import type { Page } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
 import { ITEM_NOT_FOUND_MESSAGE } from "../src/lib/failure-text";
 import { test, expect, type Seed } from "./fixtures";
@@ -337,6 +337,26 @@ test.describe("hostile and bad input", () => {
     await page.keyboard.press("End");
     await expect(selected).toContainText("Login 09999");
     await expect(selected).toBeInViewport();
+  });
+
+  test("a row's lines stand in its middle, between badge and glyph, with a subtitle or none", async ({ app, seed }) => {
+    await seed.items([login("Two Lines", "someone"), login("One Line", "")]);
+    await app.open();
+    for (const [title, lines] of [["Two Lines", 2], ["One Line", 1]] as const) {
+      const row = app.page.locator(".item-row", { hasText: title });
+      await expect(row.locator(".item-subtitle")).toHaveCount(lines - 1);
+      const box = async (selector: string) => (await row.locator(selector).boundingBox()) as NonNullable<Awaited<ReturnType<Locator["boundingBox"]>>>;
+      const [badge, glyph, top] = [await box(".monogram"), await box(".item-kind-glyph"), await box(".item-title")];
+      const bottom = lines === 2 ? await box(".item-subtitle") : top;
+      const centre = badge.y + badge.height / 2;
+      expect(Math.abs((top.y + bottom.y + bottom.height) / 2 - centre), `${title}: text centred on the badge`).toBeLessThan(1);
+      expect(Math.abs(glyph.y + glyph.height / 2 - centre), `${title}: glyph centred on the badge`).toBeLessThan(1);
+      for (const line of [top, bottom]) {
+        expect(line.x, `${title}: text after the badge`).toBeCloseTo(badge.x + badge.width + 12, 0);
+        expect(line.x + line.width, `${title}: text before the glyph`).toBeCloseTo(glyph.x - 12, 0);
+      }
+      if (lines === 2) expect(bottom.y, `${title}: subtitle under the title`).toBeCloseTo(top.y + top.height, 0);
+    }
   });
 
   test("titles of combining marks only and right-to-left titles", async ({ app, seed }) => {
