@@ -182,6 +182,28 @@ describe("ItemList builds a long list in steps", () => {
     expect(shownIds()).toEqual(items.map((item) => item.id));
   });
 
+  // A group box with no row shown leaves the column, or its gap stays between the shown rows.
+  it.each([
+    ["the first rows only", (n: number) => n < 50],
+    ["none of the first group", (n: number) => n >= 150],
+    ["one row far down", (n: number) => n === 1234],
+    ["none", () => false],
+  ])("a search that shows %s hides exactly the boxes with no row shown, and a cleared one shows them all", async (_, match) => {
+    const items = listOf(N);
+    const { view, props } = show(items);
+    await vi.runAllTimersAsync();
+    const boxes = () => [...document.querySelectorAll<HTMLElement>(".items-list .row-group")];
+    const emptyBoxes = () => boxes().filter((box) => ![...box.children].some((row) => !(row as HTMLElement).hidden));
+    expect(boxes().length).toBeGreaterThan(2);
+    await view.rerender({ ...props, shown: items.filter((_, n) => match(n)) });
+    await vi.runAllTimersAsync();
+    expect(emptyBoxes().length).toBeGreaterThan(0);
+    expect(boxes().filter((box) => box.hidden)).toEqual(emptyBoxes());
+    await view.rerender({ ...props, shown: items });
+    await vi.runAllTimersAsync();
+    expect(boxes().filter((box) => box.hidden)).toEqual([]);
+  });
+
   it("a search typed mid-build whose only match is not built yet shows it at once, not the empty text", async () => {
     const items = listOf(N);
     const { view, props } = show(items);

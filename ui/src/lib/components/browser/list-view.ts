@@ -10,7 +10,8 @@ import { createItemRow, rowOfEvent, setRowSelected, showSummary } from "./item-r
 export class ListView {
   private readonly rows = new Map<string, HTMLElement>();
   private readonly boxes = new Map<number, { box: HTMLElement; group: RowGroup | null }>();
-  private readonly groupOf = new Map<string, number>();
+  // A row's group is the box it stands in: no table of 10,000 ids for it.
+  private readonly keyOfBox = new Map<Element, number>();
   private selected: string | null = null;
 
   constructor(
@@ -27,6 +28,7 @@ export class ListView {
     this.list.removeEventListener("keydown", this.onkeydown);
     for (const { box } of this.boxes.values()) box.remove();
     this.boxes.clear();
+    this.keyOfBox.clear();
     this.rows.clear();
   }
 
@@ -69,11 +71,12 @@ export class ListView {
 
     const touched = new Set<number>();
     for (const id of change.removed) {
-      this.rows.get(id)?.remove();
-      this.rows.delete(id);
-      const key = this.groupOf.get(id);
+      const row = this.rows.get(id);
+      if (row === undefined) continue;
+      const key = this.groupKey(row);
       if (key !== undefined) touched.add(key);
-      this.groupOf.delete(id);
+      row.remove();
+      this.rows.delete(id);
     }
     for (const id of change.changed) {
       const row = this.rows.get(id);
@@ -85,7 +88,7 @@ export class ListView {
         const row = this.rows.get(id);
         if (row === undefined) continue;
         row.hidden = hidden;
-        const key = this.groupOf.get(id);
+        const key = this.groupKey(row);
         if (key !== undefined) touched.add(key);
       }
     }
@@ -113,6 +116,7 @@ export class ListView {
         box.className = "row-group";
         entry = { box, group: null };
         this.boxes.set(group.key, entry);
+        this.keyOfBox.set(box, group.key);
       }
       if (entry.group !== group || touched.has(group.key)) {
         this.fill(entry.box, group);
@@ -124,6 +128,7 @@ export class ListView {
       if (keys.has(key)) continue;
       box.remove();
       this.boxes.delete(key);
+      this.keyOfBox.delete(box);
     }
     // The boxes in order, after whatever else the list holds (its empty text).
     let next: HTMLElement | null = null;
@@ -148,11 +153,14 @@ export class ListView {
         row.hidden = !this.model.isVisible(id);
         this.rows.set(id, row);
       }
-      this.groupOf.set(id, group.key);
       if (row === cursor) cursor = cursor.nextElementSibling;
       else box.insertBefore(row, cursor);
     }
     // Rows left after the cursor belong to later groups, which take them when they are filled.
+  }
+
+  private groupKey(row: HTMLElement): number | undefined {
+    return row.parentElement === null ? undefined : this.keyOfBox.get(row.parentElement);
   }
 
   // The row to hold in place: the one asked for, else the first shown on screen; none at the top.
