@@ -33,16 +33,17 @@ export function showSummary(row: HTMLElement, item: ItemSummary): void {
   row.setAttribute("aria-label", item.subtitle === "" ? item.title : `${item.title}, ${item.subtitle}`);
   const badge = span(`monogram kind-${item.kind}`, monogramInitials(item.title));
   badge.setAttribute("aria-hidden", "true");
-  // The two lines are cells of the row's grid, no box of their own; the space between them
-  // is how the text reads (the grid does not render it).
-  const text: (Node | string)[] = [span("item-title list-title", item.title)];
-  if (item.subtitle !== "") text.push(" ", span("item-subtitle caption", item.subtitle));
+  const text = document.createElement("div");
+  text.className = "item-text";
+  text.append(span("item-title list-title", item.title));
+  // A space between the two lines, as the text reads (the column does not render it).
+  if (item.subtitle !== "") text.append(" ", span("item-subtitle caption", item.subtitle));
   // The glyph is an image the list hands down (KindGlyphDefs), painted in the box's colour.
   const glyph = span(`item-kind-glyph glyph-${item.kind}`);
   glyph.title = item.kind;
   const bar = leadingBar(row);
-  if (bar === null) row.replaceChildren(badge, ...text, glyph);
-  else row.replaceChildren(bar, badge, ...text, glyph);
+  if (bar === null) row.replaceChildren(badge, text, glyph);
+  else row.replaceChildren(bar, badge, text, glyph);
 }
 
 /** Only the selected row is in the tab order and holds the leading bar. */
