@@ -68,7 +68,7 @@ function watch(page: Page): Promise<void> {
   return page.evaluate(() => {
     const w = window as unknown as { __watch?: { stop: boolean; start: number; last: number; gaps: [number, number][]; tasks: number[] } };
     if (w.__watch) w.__watch.stop = true;
-    const g = (w.__watch = { stop: false, start: performance.now(), last: performance.now(), gaps: [], tasks: [] });
+    const g = (w.__watch = { stop: false, start: performance.now(), last: performance.now(), gaps: [] as [number, number][], tasks: [] as number[] });
     const loop = () => {
       if (g.stop) return;
       const now = performance.now();
