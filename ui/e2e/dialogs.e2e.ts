@@ -9,10 +9,11 @@ const login = (title: string): ItemInput => ({ kind: "password", title, username
 
 const rows = (page: Page) => page.getByRole("listbox", { name: "Vault items" }).getByRole("option");
 const dialog = (page: Page, name: string) => page.getByRole("dialog", { name });
-/** What the pointer meets at (x, y): the title of the dialog it lies in, else the element's class. */
+/** What the pointer meets at (x, y): a backdrop, the title of the dialog it lies in, or the element's class. */
 const hitAt = (page: Page, x: number, y: number) =>
   page.evaluate(([x, y]) => {
     const hit = document.elementFromPoint(x, y);
+    if (hit?.classList.contains("dialog-backdrop")) return "backdrop";
     return hit?.closest("dialog")?.getAttribute("aria-label") ?? hit?.className ?? null;
   }, [x, y] as const);
 
@@ -51,7 +52,7 @@ test("a pointer on the backdrop does nothing, and nothing behind it takes the po
   await expect(del.getByRole("button", { name: "Cancel" })).toBeFocused();
   if (!third) throw new Error("the third row has no box");
   const [x, y] = [third.x + 10, third.y + third.height / 2];
-  expect(await hitAt(page, x, y)).toBe("dialog-backdrop");
+  expect(await hitAt(page, x, y)).toBe("backdrop");
   await page.mouse.move(x, y);
   await page.mouse.click(x, y);
   await page.mouse.click(4, 4);
@@ -105,9 +106,9 @@ test("a dialog opened over another lies above it, and both above the toast, whic
   // Settings reaches below the smaller dialog: the pointer there meets the top backdrop.
   expect(settingsBox.y + settingsBox.height).toBeGreaterThan(changeBox.y + changeBox.height + 4);
   expect(await hitAt(page, changeBox.x + changeBox.width / 2, changeBox.y + changeBox.height / 2)).toBe("Change Master Password");
-  expect(await hitAt(page, settingsBox.x + 8, settingsBox.y + settingsBox.height - 4)).toBe("dialog-backdrop");
+  expect(await hitAt(page, settingsBox.x + 8, settingsBox.y + settingsBox.height - 4)).toBe("backdrop");
   const [dx, dy] = [dismiss.x + dismiss.width / 2, dismiss.y + dismiss.height / 2];
-  expect(await hitAt(page, dx, dy)).toBe("dialog-backdrop");
+  expect(await hitAt(page, dx, dy)).toBe("backdrop");
   await page.mouse.click(dx, dy);
   await expect(toast).toBeVisible();
   await page.keyboard.press("Escape");
