@@ -11,7 +11,8 @@ function page() {
 const ALL = ["items-list", "right-pane", "detail-pane-body"];
 
 // Each case takes holds (by number) and lets some go (by the number of the hold), in order.
-const CASES: { name: string; steps: ({ hold: number } | { release: number })[]; held: string[] }[] = [
+const CASES: { name: string; steps: ({ hold: number } | { release: number })[]; held: string[]; classic?: boolean }[] = [
+  { name: "with classic scroll bars nothing is held", steps: [{ hold: 0 }], held: [], classic: true },
   { name: "one hold holds every scroll area and nothing else", steps: [{ hold: 0 }], held: ALL },
   { name: "its release lets them go", steps: [{ hold: 0 }, { release: 0 }], held: [] },
   { name: "a hold beneath another keeps them held", steps: [{ hold: 0 }, { hold: 1 }, { release: 1 }], held: ALL },
@@ -21,11 +22,11 @@ const CASES: { name: string; steps: ({ hold: number } | { release: number })[]; 
 ];
 
 describe("holdScrollAreas", () => {
-  it.each(CASES)("$name", ({ steps, held: expected }) => {
+  it.each(CASES)("$name", ({ steps, held: expected, classic = false }) => {
     const { root, held } = page();
     const releases: (() => void)[] = [];
     for (const step of steps) {
-      if ("hold" in step) releases[step.hold] = holdScrollAreas(root);
+      if ("hold" in step) releases[step.hold] = holdScrollAreas(root, !classic);
       else releases[step.release]();
     }
     expect(held()).toEqual(expected);
