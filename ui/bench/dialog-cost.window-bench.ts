@@ -3,9 +3,12 @@
 // made and undone, and the page times the call, the style and the layout it leaves (each forced
 // at once) and the two frames after it. The program's own shortcuts sheet is timed as a user
 // meets it: Ctrl+/ and Esc, each to the page settled, with every frame gap over 34 ms. An idle
-// list's frames say what a rendering update costs with nothing changed. Runs only when asked:
+// list's frames say what a rendering update costs with nothing changed. Each of the program's
+// own dialogs over the list is opened and closed as a user does it (key or click), each step
+// timed by its longest frame gap up to the dialog shown (or gone) and the page still. Runs only
+// when asked:
 //   VAULT_DIALOG_COST=1 playwright test -c bench/window.config.ts dialog-cost
-// DIALOG_ROWS=2000,10000 picks the sizes, DIALOG_KINDS=modal,sheet the changes, and DIALOG_CSS
+// DIALOG_ROWS=2000,10000 picks the sizes, DIALOG_KINDS=modal,sheet,dialogs the changes, and DIALOG_CSS
 // a JSON array of style sheets, each timed in turn over the same list ("" the page as it is);
 // DIALOG_SCRIPT runs in the page once before them.
 import os from "node:os";
@@ -68,7 +71,68 @@ async function chord(win: WindowApp, keys: string[]) {
 }
 
 const SIZES = (process.env.DIALOG_ROWS ?? "10000").split(",").map(Number);
-const KINDS = (process.env.DIALOG_KINDS ?? "klass,pane,modal,show,inert,park,sheet,idle").split(",");
+const KINDS = (process.env.DIALOG_KINDS ?? "klass,pane,modal,show,inert,park,sheet,dialogs,idle").split(",");
+
+const ROW = ".item-row.is-selected";
+const clickOn = (css: string) => async (win: WindowApp) => (await win.find(css)).click();
+const press = (...keys: string[]) => (win: WindowApp) => chord(win, keys);
+const escape = press(Keys.Escape);
+
+/** One dialog as a user meets it: what leads to it (untimed), the step that opens it and the
+ * one that closes it (each timed), and what leaves the page as it was (untimed). */
+interface DialogFlow {
+  title: string;
+  before?: (win: WindowApp) => Promise<void>;
+  open: (win: WindowApp) => Promise<void>;
+  close: (win: WindowApp) => Promise<void>;
+  after?: (win: WindowApp) => Promise<void>;
+}
+
+const FLOWS: DialogFlow[] = [
+  { title: "Settings", open: clickOn('[title="Settings (Ctrl+,)"]'), close: escape },
+  { title: "Keyboard Shortcuts", before: clickOn(ROW), open: press(Keys.Control, "/"), close: escape },
+  { title: "New Item", before: clickOn(ROW), open: press(Keys.Control, "n"), close: escape },
+  { title: "Delete Item", before: clickOn(ROW), open: press(Keys.Delete), close: clickOn('dialog[open] .modal-footer button') },
+  {
+    title: "Change Master Password",
+    before: async (win) => {
+      await clickOn('[title="Settings (Ctrl+,)"]')(win);
+      await win.waitFor('dialog[open][aria-label="Settings"]');
+      await settled(win);
+    },
+    open: async (win) => (await win.button("Change master password…")).click(),
+    close: escape,
+    after: escape,
+  },
+  {
+    title: "Add Custom Field",
+    // A new secret's editor, the one that takes custom fields.
+    before: async (win) => {
+      await clickOn(ROW)(win);
+      await chord(win, [Keys.Control, "n"]);
+      await (await win.waitFor('dialog[open] .template-card')).click();
+      await win.button("Add Custom Field");
+      await settled(win);
+    },
+    open: async (win) => (await win.button("Add Custom Field")).click(),
+    close: escape,
+    after: escape,
+  },
+];
+
+const isShown = (win: WindowApp, title: string) =>
+  win.exec<boolean>(`return document.querySelector(\`dialog[open][aria-label="\${arguments[0]}"]\`) !== null;`, title);
+
+/** Runs one timed step: the watch armed, the step, the dialog shown (or gone), the page still;
+ * answers the longest frame gap and every gap over 34 ms. */
+async function timedStep(win: WindowApp, title: string, step: (win: WindowApp) => Promise<void>, shown: boolean) {
+  await win.exec(WATCH_FRAMES);
+  await step(win);
+  await waitUntil(async () => (await isShown(win, title)) === shown, { message: `${title} ${shown ? "shown" : "gone"}` });
+  await settled(win);
+  const gaps = await win.exec<[number, number][]>(`return window.__gaps.list;`);
+  return { longestGapMs: Math.round(Math.max(0, ...gaps.map(([a, z]) => z - a))), gapsMs: gaps.map(([a, z]) => Math.round(z - a)) };
+}
 const CSS: string[] = JSON.parse(process.env.DIALOG_CSS ?? '[""]');
 
 for (const N of SIZES) {
@@ -89,6 +153,15 @@ for (const N of SIZES) {
       for (const kind of KINDS) {
         if (kind === "idle") {
           line({ kind, ...(await win.session.executeAsync<object>(IDLE)) });
+        } else if (kind === "dialogs") {
+          for (const flow of FLOWS) {
+            if (flow.before) await flow.before(win);
+            line({ kind, dialog: flow.title, step: "open", ...(await timedStep(win, flow.title, flow.open, true)) });
+            line({ kind, dialog: flow.title, step: "close", ...(await timedStep(win, flow.title, flow.close, false)) });
+            if (flow.after) await flow.after(win);
+            await win.exec(WATCH_FRAMES);
+            await settled(win);
+          }
         } else if (kind === "sheet") {
           for (const [step, keys, open] of [["open", [Keys.Control, "/"], true], ["close", [Keys.Escape], false]] as const) {
             if (open) await (await win.find(".item-row.is-selected")).click();

@@ -239,9 +239,10 @@ test.describe("list keys", () => {
       const layer = dialog(page, dialogName);
       await expect(layer, name).toBeVisible();
       for (const key of ["ArrowDown", "End", "Home", "Delete", "e"]) await page.keyboard.press(key);
-      await expect(selectedRow(page), name).toContainText("Alpha Mail");
+      // Seen through the page's hiding from assistive technology behind a dialog.
+      await expect(page.locator(".item-row").and(page.getByRole("option", { selected: true, includeHidden: true })), name).toContainText("Alpha Mail");
       await expect(editor(page), name).toHaveCount(0);
-      await expect(dialog(page, "Delete Item"), name).toBeVisible({ visible: name === "Delete Item" });
+      await expect(page.getByRole("dialog", { name: "Delete Item", includeHidden: true }), name).toBeVisible({ visible: name === "Delete Item" });
       await closeLayer();
       await expect(layer, name).toBeHidden();
     }
@@ -351,7 +352,8 @@ test.describe("Esc with layers stacked", () => {
       await openBrowser(app);
       const page = app.page;
       await stack.build(page);
-      for (const name of [stack.closes, ...stack.stays]) if (name) await expect(dialog(page, name)).toBeVisible();
+      // The layers beneath a dialog are hidden from assistive technology, not from sight.
+      for (const name of [stack.closes, ...stack.stays]) if (name) await expect(page.getByRole("dialog", { name, includeHidden: true })).toBeVisible();
       await page.keyboard.press("Escape");
       if (stack.closes) await expect(dialog(page, stack.closes)).toBeHidden();
       for (const name of stack.stays) await expect(dialog(page, name)).toBeVisible();

@@ -132,7 +132,21 @@ test("browse, search, copy, reveal and delete in a seeded vault", async ({ win }
   for (let left = items.length; left > 0; left--) {
     await win.click("button", "Delete item");
     await win.text("Are you sure you want to delete this item? This action cannot be undone.");
-    if (left === items.length) await win.shot("delete-confirm");
+    if (left === items.length) {
+      await win.shot("delete-confirm");
+      // The focus starts on the first button, Tab and Shift+Tab wrap inside the dialog, and
+      // Esc gives the focus back to the button that opened it.
+      await waitUntil(async () => (await win.focused()).name === "Cancel", { message: "Cancel focused" });
+      for (const [keys, name] of [[[Keys.Tab], "Delete"], [[Keys.Tab], "Cancel"], [[Keys.Shift, Keys.Tab], "Delete"], [[Keys.Shift, Keys.Tab], "Cancel"]] as const) {
+        await win.chord(...keys);
+        expect(await win.focused()).toEqual({ name, dialog: "Delete Item" });
+      }
+      await win.chord(Keys.Escape);
+      await win.gone("dialog", "Delete Item");
+      expect(await win.focused()).toEqual({ name: "Delete item", dialog: null });
+      await win.click("button", "Delete item");
+      await win.text("Are you sure you want to delete this item? This action cannot be undone.");
+    }
     await win.click("button", "Delete");
     await waitUntil(async () => (await rowTitles(win)).length === left - 1, { message: `${left - 1} rows left` });
     // The first row is selected in the deleted one's place; its detail answers a moment later.

@@ -160,6 +160,19 @@ export class WindowApp {
     await (await this.get(role, name)).click();
   }
 
+  /** Presses the keys together (a chord), then lets them go in reverse order. */
+  async chord(...keys: string[]): Promise<void> {
+    const actions = [...keys.map((value) => ({ type: "keyDown", value })), ...[...keys].reverse().map((value) => ({ type: "keyUp", value }))];
+    await this.session.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    await this.session.send("DELETE", "/actions");
+  }
+
+  /** The focused element's accessible name (its label or text) and the title of the dialog it lies in. */
+  focused(): Promise<{ name: string; dialog: string | null }> {
+    return this.exec(`const el = document.activeElement;
+      return { name: (el.getAttribute("aria-label") || el.textContent || "").replace(/\\s+/g, " ").trim(), dialog: el.closest("dialog")?.getAttribute("aria-label") ?? null };`);
+  }
+
   /** Types into the field with that label. */
   async fill(label: string, text: string): Promise<void> {
     const field = await this.field(label);

@@ -18,6 +18,7 @@ export const Keys = {
   ArrowUp: "\uE013",
   Home: "\uE011",
   End: "\uE010",
+  Delete: "\uE017",
 } as const;
 
 export class WebDriverError extends Error {

@@ -303,8 +303,27 @@ test("the whole interface: create, fill, copy, audit, settings, lock, backup and
       await win.click("button", "Replace Vault");
       await win.text("Wrong backup password, or backup file is damaged.", { timeout: KDF_WAIT });
       await win.shot("settings-import");
+      // Import Backup lies over Settings, which is hidden behind it; Tab stays in the top one.
+      expect(
+        await win.exec(`const at = (title) => document.querySelector('dialog[aria-label="' + title + '"]');
+          const box = at("Import Backup").getBoundingClientRect();
+          const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+          return [hit.closest("dialog")?.getAttribute("aria-label"), at("Settings").closest('[aria-hidden="true"]') !== null, at("Import Backup").closest('[aria-hidden="true"]') !== null];`),
+      ).toEqual(["Import Backup", true, false]);
+      // More presses than the dialog has controls, each way: the focus comes round again.
+      for (const keys of [[Keys.Tab], [Keys.Shift, Keys.Tab]]) {
+        const names: string[] = [];
+        for (let step = 0; step < 8; step++) {
+          await chord(win, ...keys);
+          const focused = await win.focused();
+          expect(focused.dialog, `${keys.length > 1 ? "Shift+" : ""}Tab ${step + 1}`).toBe("Import Backup");
+          names.push(focused.name);
+        }
+        expect(names.slice(1)).toContain(names[0]);
+      }
       await win.click("button", "Cancel");
       await win.gone("dialog", "Import Backup");
+      expect(await win.focused()).toEqual({ name: "Import backup…", dialog: "Settings" });
       await win.click("button", "Done");
       await win.gone("dialog", "Settings");
 

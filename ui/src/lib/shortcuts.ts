@@ -3,6 +3,7 @@
 // answers the one action to run and whether the event's default is to be cancelled. Then the
 // handler itself, which reads that view off the item browser and runs the action.
 import { layers } from "./state/layers.svelte";
+import { dialogStack } from "./state/dialog-stack";
 import type { MainLayoutState } from "./state/main-layout.svelte";
 
 /** Where the keyboard focus is, as far as the handler cares. */
@@ -187,6 +188,8 @@ export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): vo
   const action = decision.action;
   switch (action.kind) {
     case "focus-search":
+      // Never behind a dialog: the focus stays in it, as the page behind takes none.
+      if (dialogStack.any) break;
       layout.searchInput?.focus();
       layout.searchInput?.select();
       break;

@@ -199,8 +199,10 @@ describe("MainLayout", () => {
     await settle();
     await fireEvent.click(screen.getByRole("button", { name: "Delete item" }));
     expect(screen.getByText("Are you sure you want to delete this item? This action cannot be undone.")).toBeVisible();
-    // The selection moves behind the open confirmation; the delete still targets "b".
-    await fireEvent.click(rows()[2]);
+    // The selection moves behind the open confirmation (hidden from assistive technology
+    // meanwhile); the delete still targets "b".
+    const behind = within(screen.getByRole("listbox", { name: "Vault items", hidden: true })).getAllByRole("option", { hidden: true });
+    await fireEvent.click(behind[2]);
     await settle();
     await fireEvent.click(screen.getByRole("button", { name: "Delete" }));
     await settle();

@@ -8,20 +8,24 @@ import NativeDialog from "./NativeDialog.svelte";
 import { layers } from "../../state/layers.svelte";
 import { isShownModal } from "../../../test-support/dialog-polyfill";
 
+// Shown, and modal by the dialog's own means rather than the platform's (which restyles the page).
+const isShownAsOurModal = (dialog: HTMLDialogElement) =>
+  dialog.open && !isShownModal(dialog) && dialog.getAttribute("aria-modal") === "true";
+
 const body = createRawSnippet(() => ({ render: () => `<input aria-label="Label" />` }));
 
 function mountDialog(open: boolean) {
   const onclose = vi.fn();
   const view = render(NativeDialog, { open, onclose, title: "Delete Item", width: 400, children: body });
-  const dialog = view.container.querySelector("dialog") as HTMLDialogElement;
+  const dialog = document.body.querySelector("dialog") as HTMLDialogElement;
   const setOpen = (next: boolean) => view.rerender({ open: next, onclose, title: "Delete Item", width: 400, children: body });
   return { dialog, onclose, setOpen };
 }
 
 describe("NativeDialog", () => {
-  it("shows as a modal with its title and width, registered as an open layer until the parent closes it", () => {
+  it("shows as a modal of its own with its title and width, registered as an open layer until the parent closes it", () => {
     const { dialog, setOpen } = mountDialog(true);
-    expect(isShownModal(dialog)).toBe(true);
+    expect(isShownAsOurModal(dialog)).toBe(true);
     expect(dialog).toHaveStyle({ maxWidth: "400px" });
     expect(screen.getByRole("heading", { level: 2, name: "Delete Item" })).toHaveClass("dialog-title", "list-title");
     expect(layers.any).toBe(true);
@@ -80,7 +84,7 @@ describe("NativeDialog", () => {
     setOpen(true);
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(onclose).not.toHaveBeenCalled();
-    expect(isShownModal(dialog)).toBe(true);
+    expect(isShownAsOurModal(dialog)).toBe(true);
     dialog.close();
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(onclose).toHaveBeenCalledTimes(1);
@@ -91,7 +95,7 @@ describe("NativeDialog", () => {
     expect(dialog.open).toBe(false);
     (screen.getByLabelText("Label", { selector: "input" }) as HTMLInputElement).value = "kept";
     setOpen(true);
-    expect(isShownModal(dialog)).toBe(true);
+    expect(isShownAsOurModal(dialog)).toBe(true);
     expect((screen.getByLabelText("Label") as HTMLInputElement).value).toBe("kept");
   });
 });
