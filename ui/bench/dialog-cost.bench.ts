@@ -10,23 +10,17 @@ import path from "node:path";
 import type { Page } from "@playwright/test";
 import { test, expect } from "../e2e/fixtures";
 import { SOURCE_DIR } from "../e2e/page-files";
+import type { DialogFlow } from "./dialog-flow";
 
 const SIZES = (process.env.DIALOG_ROWS ?? "2000,10000").split(",").map(Number);
 const ROW = ".item-row.is-selected";
 const loadAverage = () => os.loadavg().map((x) => Math.round(x * 10) / 10);
 
-interface DialogFlow {
-  title: string;
-  before?: (page: Page) => Promise<void>;
-  open: (page: Page) => Promise<void>;
-  close: (page: Page) => Promise<void>;
-  after?: (page: Page) => Promise<void>;
-}
 
 const escape = (page: Page) => page.keyboard.press("Escape");
 const shown = (page: Page, title: string) => page.locator(`dialog[open][aria-label="${title}"]`);
 
-const FLOWS: DialogFlow[] = [
+const FLOWS: DialogFlow<Page>[] = [
   { title: "Settings", open: (page) => page.click('[title="Settings (Ctrl+,)"]'), close: escape },
   { title: "Keyboard Shortcuts", before: (page) => page.click(ROW), open: (page) => page.keyboard.press("Control+/"), close: escape },
   { title: "New Item", before: (page) => page.click(ROW), open: (page) => page.keyboard.press("Control+n"), close: escape },

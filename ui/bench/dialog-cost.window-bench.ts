@@ -15,6 +15,7 @@ import os from "node:os";
 import { unlockSeededVault } from "./seeded-window";
 import { settled as settledFor, WATCH_FRAMES } from "./frame-gaps";
 import { test, Keys, waitUntil, type WindowApp } from "../window/driver";
+import type { DialogFlow } from "./dialog-flow";
 
 const settled = (win: WindowApp) => settledFor(win, 1000, 120_000);
 
@@ -78,17 +79,8 @@ const clickOn = (css: string) => async (win: WindowApp) => (await win.find(css))
 const press = (...keys: string[]) => (win: WindowApp) => chord(win, keys);
 const escape = press(Keys.Escape);
 
-/** One dialog as a user meets it: what leads to it (untimed), the step that opens it and the
- * one that closes it (each timed), and what leaves the page as it was (untimed). */
-interface DialogFlow {
-  title: string;
-  before?: (win: WindowApp) => Promise<void>;
-  open: (win: WindowApp) => Promise<void>;
-  close: (win: WindowApp) => Promise<void>;
-  after?: (win: WindowApp) => Promise<void>;
-}
 
-const FLOWS: DialogFlow[] = [
+const FLOWS: DialogFlow<WindowApp>[] = [
   { title: "Settings", open: clickOn('[title="Settings (Ctrl+,)"]'), close: escape },
   { title: "Keyboard Shortcuts", before: clickOn(ROW), open: press(Keys.Control, "/"), close: escape },
   { title: "New Item", before: clickOn(ROW), open: press(Keys.Control, "n"), close: escape },
