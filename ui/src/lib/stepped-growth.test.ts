@@ -72,6 +72,9 @@ describe("nextStepSize", () => {
     ["a fixed part over half the budget: as many entries as it costs", 800, line(30, 0.1), 300],
     ["a fixed part over the whole budget still builds", 800, line(100, 0.5), 200],
     ["costs that fall as steps grow are taken in proportion", 800, [{ count: 100, ms: 40 }, { count: 200, ms: 20 }], 200],
+    ["steps over the budget whatever their size: the frame costs, not they, so they grow", 40, [{ count: 30, ms: 65 }, { count: 20, ms: 70 }, { count: 40, ms: 60 }], 80],
+    ["the least step over the budget can only be the frame's: the next grows", 10, [{ count: 10, ms: 60 }, { count: 10, ms: 62 }], 20],
+    ["steps over the budget in proportion to their size still shrink", 400, line(0, 1), 40],
   ])("%s", (_name, lastSize, costs, expected) => {
     expect(nextStepSize(BUDGET, lastSize, costs)).toBe(expected);
   });

@@ -108,12 +108,18 @@ export function nextStepSize(budget: StepBudget, lastSize: number, costs: readon
   }
   let perEntry = meanMs / meanCount;
   let fixed = 0;
-  if (spread > 0 && covariance > 0) {
+  const sloped = spread > 0 && covariance > 0;
+  if (sloped) {
     perEntry = covariance / spread;
     fixed = Math.max(0, meanMs - perEntry * meanCount);
   }
   const ceiling = Math.min(budget.max, 2 * lastSize);
   if (!(perEntry > 0)) return Math.max(budget.min, ceiling);
+  // Every step over the budget, and a smaller one no cheaper (or none can be smaller): the cost
+  // is the frame's own (a slow engine, a loaded machine), not the entries'. Shrinking would only
+  // stretch the build over ever more such frames, down to one entry each: grow instead.
+  const overran = recent.every((cost) => cost.ms > budget.budgetMs);
+  if (overran && !sloped && (spread > 0 || lastSize <= budget.min)) return Math.max(budget.min, ceiling);
   const room = budget.budgetMs - fixed;
   // (The fit carries rounding error: a whole count must not fall to the one below.)
   const fit = Math.floor((room >= budget.budgetMs / 2 ? room : fixed) / perEntry + 1e-6);
