@@ -70,6 +70,14 @@ export class ListView {
     const anchorTop = anchor?.getBoundingClientRect().top;
 
     const touched = new Set<number>();
+    // A box that loses every row leaves the page with them in one change, not one a row: an
+    // import that replaces the list would otherwise take out ten thousand rows one by one.
+    const leaving = new Map<Element, number>();
+    for (const id of change.removed) {
+      const box = this.rows.get(id)?.parentElement;
+      if (box) leaving.set(box, (leaving.get(box) ?? 0) + 1);
+    }
+    for (const [box, count] of leaving) if (count === box.childElementCount) box.remove();
     for (const id of change.removed) {
       const row = this.rows.get(id);
       if (row === undefined) continue;
