@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +50,32 @@ class LineOut {
  private:
   std::mutex mutex_;
   std::function<void(std::string_view)> write_;
+};
+
+// The requests handed to the commands whose tasks have not ended. A reply leaves before its
+// worker wipes its own copies of it, so "answered" is not yet "over"; each request's reply
+// holds a token, and the request is over once the task has dropped it.
+class RequestsUnderWay {
+ public:
+  [[nodiscard]] std::shared_ptr<const void> start() {
+    std::lock_guard lock(mutex_);
+    ++count_;
+    return std::shared_ptr<const void>(nullptr, [this](const void*) { end(); });
+  }
+  void wait_until_none() {
+    std::unique_lock lock(mutex_);
+    none_.wait(lock, [this] { return count_ == 0; });
+  }
+
+ private:
+  void end() {
+    std::lock_guard lock(mutex_);
+    if (--count_ == 0) none_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable none_;
+  std::size_t count_ = 0;
 };
 
 class LineEventSink final : public core::EventSink {
@@ -192,6 +220,7 @@ struct VaultHost::Parts {
 
   bool manual_time;
   LineOut out;
+  RequestsUnderWay under_way;
   LineEventSink events;
   platform::fake::MemoryClipboard clipboard;
   platform::fake::ScriptedFileDialogs dialogs;
@@ -288,6 +317,10 @@ HostResult VaultHost::Parts::control(std::string_view command, const core::JsonV
     return core::SecretString("null");
   }
   if (command == "host.seed") return seed(args);
+  if (command == "host.settle") {
+    under_way.wait_until_none();
+    return core::SecretString("null");
+  }
   return tl::unexpected("Unknown host control \"" + std::string(command) + "\".");
 }
 
@@ -355,9 +388,10 @@ void VaultHost::handle_line(std::string_view line) {
   const auto raw_args = args ? raw_member(line, "args") : std::nullopt;
   core::SecretString args_json(raw_args ? *raw_args : "{}");
   if (!raw_args && args) args_json = json_of(*args);
-  p.handler(std::string(command), std::move(args_json), [out = &p.out, id_json](bool ok, core::SecretString json) {
-    out->line(reply_line(id_json, ok, json.view()).view());
-  });
+  p.handler(std::string(command), std::move(args_json),
+            [out = &p.out, id_json, token = p.under_way.start()](bool ok, core::SecretString json) {
+              out->line(reply_line(id_json, ok, json.view()).view());
+            });
 }
 
 void VaultHost::finish() {

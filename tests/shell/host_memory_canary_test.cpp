@@ -55,6 +55,8 @@ TEST(HostMemoryCanary, LockLeavesNoCopyInTheHostsMemory) {
   ASSERT_EQ(host.request("lock"), OK_NULL);
   // Lock takes the copied password off the clipboard, since it still holds it.
   EXPECT_EQ(host.request("host.clipboard"), (HostReply{true, R"({"text":null,"marks":[]})"}));
+  // A reply reaches us a moment before its worker wipes its own copies of it.
+  ASSERT_EQ(host.request("host.settle"), OK_NULL);
 
   canaries.toggle_mask();
   const MemoryScan scan = scan_writable_memory(host.pid(), canaries);
