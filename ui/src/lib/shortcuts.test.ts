@@ -13,6 +13,7 @@ const screen = (over: Partial<ScreenView> = {}): ScreenView => ({
   focus: "none",
   focusedRowId: null,
   layersOpen: false,
+  dialogOpen: false,
   isEditing: false,
   showAudit: false,
   searchQuery: "",
@@ -30,11 +31,11 @@ describe("decideKeyAction", () => {
     // The five command keys act everywhere: while typing, editing, behind a dialog.
     ["Ctrl+k", key("k", ctrl), screen(), { kind: "focus-search" }],
     ["Shift+Ctrl+K", key("K", { ...ctrl }), screen({ focus: "text", isEditing: true }), { kind: "focus-search" }],
-    ["Cmd+k while a dialog is open", key("k", meta), screen({ layersOpen: true }), { kind: "focus-search" }],
+    ["Cmd+k over the generator or the TOTP overlay", key("k", meta), screen({ layersOpen: true }), { kind: "focus-search" }],
     ["Ctrl+N in the audit view", key("n", ctrl), screen({ showAudit: true }), { kind: "new-item" }],
     ["Cmd+N while editing", key("N", meta), screen({ isEditing: true }), { kind: "new-item" }],
     ["Ctrl+L while editing", key("l", ctrl), screen({ isEditing: true, focus: "text" }), { kind: "lock" }],
-    ["Cmd+L behind a dialog", key("L", meta), screen({ layersOpen: true }), { kind: "lock" }],
+    ["Cmd+L behind a dialog", key("L", meta), screen({ layersOpen: true, dialogOpen: true }), { kind: "lock" }],
     ["Ctrl+,", key(",", ctrl), screen(), { kind: "open-settings" }],
     ["Ctrl+/", key("/", ctrl), screen({ focus: "text" }), { kind: "open-shortcuts" }],
     ["Ctrl+S while editing", key("s", ctrl), screen({ isEditing: true, focus: "text" }), { kind: "save-editor" }],
@@ -63,6 +64,13 @@ describe("decideKeyAction", () => {
     ["Delete", key("Delete"), screen(), { kind: "confirm-delete" }],
   ])("%s", (_name, event, view, action) => {
     expect(decideKeyAction(event, view)).toEqual({ action, suppress: true });
+  });
+
+  it.each([
+    ["Ctrl+K behind a dialog", key("k", ctrl), screen({ layersOpen: true, dialogOpen: true, focus: "text" })],
+    ["Cmd+Shift+K behind a dialog", key("K", meta), screen({ layersOpen: true, dialogOpen: true })],
+  ])("%s is spent: its default is cancelled, and the focus stays in the dialog", (_name, event, view) => {
+    expect(decideKeyAction(event, view)).toEqual({ action: null, suppress: true });
   });
 
   it.each([

@@ -26,6 +26,8 @@ export interface ScreenView {
   focusedRowId?: string | null;
   /** A dialog, overlay, popover or sheet is open above the browser. */
   layersOpen: boolean;
+  /** A dialog is open: it is modal, and the page behind it takes no focus. */
+  dialogOpen: boolean;
   isEditing: boolean;
   showAudit: boolean;
   searchQuery: string;
@@ -50,7 +52,8 @@ export type KeyAction =
   | { kind: "confirm-delete" };
 
 export interface KeyDecision {
-  action: KeyAction;
+  /** Null: the key is spent, and nothing is done. */
+  action: KeyAction | null;
   /** Cancel the event's default action. */
   suppress: boolean;
 }
@@ -102,6 +105,9 @@ export function decideKeyAction(event: KeyView, screen: ScreenView): KeyDecision
 
   if (event.ctrlKey || event.metaKey) {
     const kind = COMMAND_KEYS[event.key];
+    // The search is on the page: behind a dialog it takes no focus, as under the platform's
+    // modal mode, and the key is still spent.
+    if (kind === "focus-search" && screen.dialogOpen) return { action: null, suppress: true };
     if (kind) return act({ kind } as KeyAction);
     // The editor's Save button advertises this; the form's own checks still run.
     if ((event.key === "s" || event.key === "S") && screen.isEditing && !screen.showAudit) {
@@ -176,6 +182,7 @@ export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): vo
     focus: place.focus,
     focusedRowId: place.rowId,
     layersOpen: layers.any,
+    dialogOpen: dialogStack.any,
     isEditing: layout.isEditing,
     showAudit: layout.showAudit,
     searchQuery: layout.searchQuery,
@@ -186,10 +193,9 @@ export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): vo
   if (!decision) return;
   if (decision.suppress) event.preventDefault();
   const action = decision.action;
+  if (action === null) return;
   switch (action.kind) {
     case "focus-search":
-      // Never behind a dialog: the focus stays in it, as the page behind takes none.
-      if (dialogStack.any) break;
       layout.searchInput?.focus();
       layout.searchInput?.select();
       break;
