@@ -10,8 +10,9 @@ import type { ItemSummary } from "./api/types";
 import { RowGroups, type RowGroup } from "./row-groups";
 import { sameSummary } from "./summaries";
 
-/** A row's 50 px box and the list's 4 px gap. */
-export const ROW_PITCH_PX = 54;
+// At most a row's height with the list's 4 px gap (rows are 50-56 px tall, by the engine's
+// fonts): a count from it errs by a few rows more, never a gap on screen.
+const ROW_PITCH_PX = 54;
 
 /** The rows a viewport of this height holds, a part-shown one included. */
 export function screenRows(heightPx: number): number {
