@@ -140,3 +140,85 @@ test("the dialog is announced as modal and the page behind is hidden until the l
   await expect(settings).toHaveCount(0);
   await expect(list).toBeVisible();
 });
+
+/**
+ * The live regions assistive technology hears now, each by its text: Chromium's own tree, where
+ * a node under aria-hidden is ignored. The aria snapshot shows no live regions, hence this.
+ */
+async function heardLiveRegions(page: Page): Promise<string[]> {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = (await cdp.send("Accessibility.getFullAXTree")) as {
+      nodes: { nodeId: string; ignored: boolean; childIds?: string[]; role?: { value: string }; name?: { value: string }; properties?: { name: string; value: { value: unknown } }[] }[];
+    };
+    const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+    const prop = (node: (typeof nodes)[number], name: string) => node.properties?.find((p) => p.name === name)?.value.value;
+    const text = (node: (typeof nodes)[number]): string =>
+      node.role?.value === "StaticText" ? String(node.name?.value ?? "") : (node.childIds ?? []).map((id) => byId.get(id)).map((child) => (child ? text(child) : "")).join("");
+    // A region's root is the node whose own aria-live set it; its descendants carry "live" too.
+    return nodes
+      .filter((node) => !node.ignored && (prop(node, "live") === "polite" || prop(node, "live") === "assertive"))
+      .filter((node) => prop(node, "root") === undefined || prop(node, "root") === node.nodeId)
+      .map((node) => text(node).trim())
+      .filter((region) => region !== "");
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// Each road opens a dialog and raises a message under it: [dialog, how it opens, what raises
+// the message, the message, how the dialog closes].
+const UNDER_A_DIALOG: [string, (app: App) => Promise<void>, (app: App) => Promise<void>, string, string][] = [
+  [
+    "Delete Item",
+    async ({ page }) => page.keyboard.press("Delete"),
+    async (app) => {
+      app.answer("delete_item", { err: { code: "Io", message: "The disk is full." } });
+      await dialog(app.page, "Delete Item").getByRole("button", { name: "Delete", exact: true }).click();
+    },
+    "The disk is full.",
+    "Cancel",
+  ],
+  [
+    "Settings",
+    async ({ page }) => {
+      await page.keyboard.press("Control+,");
+      await expect(dialog(page, "Settings").getByRole("button", { name: "1m", exact: true })).toBeEnabled();
+    },
+    async (app) => {
+      app.answer("set_settings", { err: { code: "Io", message: "No space left on device" } });
+      await dialog(app.page, "Settings").getByRole("button", { name: "30m", exact: true }).click();
+    },
+    "No space left on device",
+    "Done",
+  ],
+];
+
+for (const [name, open, raise, message, closeWith] of UNDER_A_DIALOG) {
+  test(`a message raised under ${name} is heard once while it is open, the page behind still hidden`, async ({ app, seed }) => {
+    await openList(app, seed);
+    const page = app.page;
+    await open(app);
+    const shown = dialog(page, name);
+    await expect(shown).toBeVisible();
+    await raise(app);
+    // The toast keeps its place beneath the dialog.
+    await expect(page.locator(".toast-error .toast-text")).toHaveText(message);
+    await expect(shown).toBeVisible();
+    const tree = await page.locator("body").ariaSnapshot();
+    expect(tree).toContain(`- status: ${message}`);
+    expect(tree).toContain(`- dialog "${name}"`);
+    expect(tree).not.toContain("Vault items");
+    expect(tree).not.toContain("Dismiss message");
+    expect(await heardLiveRegions(page)).toEqual([message]);
+
+    await shown.getByRole("button", { name: closeWith, exact: true }).click();
+    await expect(shown).toBeHidden();
+    await expect(page.getByRole("listbox", { name: "Vault items" })).toBeVisible();
+    // Back in the tree the toast is seen, and still the message is said by one region only.
+    await expect(page.getByRole("button", { name: "Dismiss message" })).toBeVisible();
+    expect(await heardLiveRegions(page)).toEqual([message]);
+    await page.getByRole("button", { name: "Dismiss message" }).click();
+    await expect(page.locator(".toast")).toHaveCount(0);
+  });
+}

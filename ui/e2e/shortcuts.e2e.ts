@@ -102,6 +102,39 @@ test.describe("keys that act everywhere", () => {
     await expect(editor(page)).toBeVisible();
     expect(app.calls("save_item")).toHaveLength(1);
   });
+  // The sheet lists Ctrl/Cmd+S, so users try it there: behind a dialog the key is spent.
+  for (const [name, open] of [["Settings", "Control+,"], ["Keyboard Shortcuts", "Control+/"]] as const) {
+    test(`Ctrl+S behind ${name} saves nothing and leaves the editor as it was`, async ({ app }) => {
+      await openBrowser(app);
+      const page = app.page;
+      await blur(page);
+      await page.keyboard.press("e");
+      await page.locator("#form-title").fill("Alpha Mail Renamed");
+      await page.keyboard.press(open);
+      await expect(dialog(page, name)).toBeVisible();
+      // Whether the web view was left to act on the key itself (a listener after the handler's).
+      await page.evaluate(() => {
+        const seen: boolean[] = [];
+        (window as unknown as { saveKeys: boolean[] }).saveKeys = seen;
+        window.addEventListener("keydown", (event) => {
+          if (event.key === "s") seen.push(event.defaultPrevented);
+        });
+      });
+      await page.keyboard.press("Control+s");
+      await page.keyboard.press("Meta+s");
+      await expect.poll(() => page.evaluate(() => (window as unknown as { saveKeys: boolean[] }).saveKeys)).toEqual([true, true]);
+      await expect(dialog(page, name)).toBeVisible();
+      await page.keyboard.press("Escape");
+      await expect(dialog(page, name)).toBeHidden();
+      expect(app.calls("save_item")).toEqual([]);
+      await expect(page.locator(".toast")).toHaveCount(0);
+      await expect(page.locator("#form-title")).toHaveValue("Alpha Mail Renamed");
+      // In front again, the key saves.
+      await page.keyboard.press("Control+s");
+      await expect(page.locator(".toast-text")).toHaveText("Item saved.");
+      expect(app.calls("save_item")).toHaveLength(1);
+    });
+  }
 });
 
 test.describe("Esc", () => {

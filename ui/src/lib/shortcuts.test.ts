@@ -40,6 +40,7 @@ describe("decideKeyAction", () => {
     ["Ctrl+/", key("/", ctrl), screen({ focus: "text" }), { kind: "open-shortcuts" }],
     ["Ctrl+S while editing", key("s", ctrl), screen({ isEditing: true, focus: "text" }), { kind: "save-editor" }],
     ["Cmd+S while editing", key("S", meta), screen({ isEditing: true }), { kind: "save-editor" }],
+    ["Ctrl+S with the generator open, which is no dialog", key("s", ctrl), screen({ isEditing: true, layersOpen: true }), { kind: "save-editor" }],
     // Esc: cancel the edit first, else clear the search.
     ["Esc while editing", key("Escape"), screen({ isEditing: true, searchQuery: "x" }), { kind: "cancel-edit" }],
     ["Esc in the search", key("Escape"), screen({ focus: "text", searchQuery: "mail" }), { kind: "clear-search" }],
@@ -69,7 +70,12 @@ describe("decideKeyAction", () => {
   it.each([
     ["Ctrl+K behind a dialog", key("k", ctrl), screen({ layersOpen: true, dialogOpen: true, focus: "text" })],
     ["Cmd+Shift+K behind a dialog", key("K", meta), screen({ layersOpen: true, dialogOpen: true })],
-  ])("%s is spent: its default is cancelled, and the focus stays in the dialog", (_name, event, view) => {
+    // The editor under Settings, the shortcuts sheet or one of its own dialogs is not saved.
+    ["Ctrl+S behind a dialog over the editor", key("s", ctrl), screen({ layersOpen: true, dialogOpen: true, isEditing: true, focus: "text" })],
+    ["Cmd+Shift+S behind a dialog over the editor", key("S", meta), screen({ layersOpen: true, dialogOpen: true, isEditing: true })],
+    ["Ctrl+S behind a dialog, no editor open", key("s", ctrl), screen({ layersOpen: true, dialogOpen: true })],
+    ["Ctrl+S behind a dialog over the audit view", key("s", ctrl), screen({ layersOpen: true, dialogOpen: true, isEditing: true, showAudit: true })],
+  ])("%s is spent: its default is cancelled, and nothing behind the dialog acts", (_name, event, view) => {
     expect(decideKeyAction(event, view)).toEqual({ action: null, suppress: true });
   });
 

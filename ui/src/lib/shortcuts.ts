@@ -77,6 +77,7 @@ export const shortcutEntries: readonly ShortcutEntry[] = [
 ];
 
 const act = (action: KeyAction): KeyDecision => ({ action, suppress: true });
+const SPENT: KeyDecision = { action: null, suppress: true };
 
 /** The modifier combinations, compared by key value; Shift and Alt are not looked at. */
 const COMMAND_KEYS: Record<string, KeyAction["kind"]> = {
@@ -105,14 +106,14 @@ export function decideKeyAction(event: KeyView, screen: ScreenView): KeyDecision
 
   if (event.ctrlKey || event.metaKey) {
     const kind = COMMAND_KEYS[event.key];
-    // The search is on the page: behind a dialog it takes no focus, as under the platform's
-    // modal mode, and the key is still spent.
-    if (kind === "focus-search" && screen.dialogOpen) return { action: null, suppress: true };
+    const save = event.key === "s" || event.key === "S";
+    // The search and the editor are on the page: behind a dialog neither takes the key, as
+    // under the platform's modal mode, and the key is still spent (the web view does nothing
+    // of its own with it either).
+    if ((kind === "focus-search" || save) && screen.dialogOpen) return SPENT;
     if (kind) return act({ kind } as KeyAction);
     // The editor's Save button advertises this; the form's own checks still run.
-    if ((event.key === "s" || event.key === "S") && screen.isEditing && !screen.showAudit) {
-      return act({ kind: "save-editor" });
-    }
+    if (save && screen.isEditing && !screen.showAudit) return act({ kind: "save-editor" });
   }
 
   if (event.key === "Escape") {

@@ -107,6 +107,11 @@ export class EditorState {
     return { ...emptyEditorValues(), kind };
   }
 
+  /**
+   * Every opening, new or edit, starts without the dialogs of the form it replaces: a field
+   * added or a password generated there would land in the new form. A discard question still
+   * open is moot: its form is gone.
+   */
   private open(values: EditorValues, isNew: boolean): void {
     this.opening++;
     this.values = values;
@@ -114,7 +119,11 @@ export class EditorState {
     this.isEditing = true;
     this.isDirty = false;
     this.saveError = null;
+    this.customFieldDialogOpen = false;
     this.customFieldError = null;
+    this.generatorOpen = false;
+    this.discardConfirmOpen = false;
+    this.pendingChoice = null;
   }
 
   /**

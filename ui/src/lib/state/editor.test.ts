@@ -135,6 +135,78 @@ describe("the discard question", () => {
   });
 });
 
+// The form that an opening replaces takes its own dialogs with it: a field added or a password
+// generated there would otherwise land in the new form.
+describe("every opening of the form closes the dialogs of the form it replaces", () => {
+  const openings = [
+    ["a New Item card", (e: EditorState) => e.chooseNew({ kind: "password" })],
+    ["a template card", (e: EditorState) => e.chooseNew({ kind: "secret", template: "wifi-network" })],
+    ["a card, then Discard on the question it raised", (e: EditorState) => {
+      e.markDirty();
+      e.chooseNew({ kind: "contact" });
+      expect(e.discardConfirmOpen).toBe(true);
+      e.confirmDiscard();
+    }],
+    ["editing a stored item", (e: EditorState) => e.startEdit(login, ID)],
+    ["editing again after a clean close", (e: EditorState) => {
+      e.cancelEdit();
+      e.startEdit(secret, ID);
+    }],
+  ] as const;
+  const dialogs = [
+    ["Add Custom Field over a new Custom Secret", (e: EditorState) => {
+      e.chooseNew({ kind: "secret", template: "blank" });
+      e.openCustomFieldDialog();
+      return () => e.customFieldDialogOpen;
+    }],
+    ["the generator over a login", (e: EditorState) => {
+      e.startEdit(login, ID);
+      e.generatorOpen = true;
+      return () => e.generatorOpen;
+    }],
+  ] as const;
+  const table = dialogs.flatMap(([dialog, open]) => openings.map(([opening, act]) => [dialog, opening, open, act] as const));
+
+  it.each(table)("%s, then %s", (_dialog, _opening, open, act) => {
+    editor.templates = templates;
+    const isOpen = open(editor);
+    expect(isOpen()).toBe(true);
+    act(editor);
+    expect(editor.isEditing).toBe(true);
+    expect(isOpen()).toBe(false);
+    expect(editor.discardConfirmOpen).toBe(false);
+  });
+
+  it("Keep Editing gives back the form with its dialog as it was", () => {
+    editor.chooseNew({ kind: "secret", template: "blank" });
+    editor.openCustomFieldDialog();
+    editor.customFieldLabel = "Member ID";
+    editor.markDirty();
+    editor.chooseNew({ kind: "password" });
+    editor.keepEditing();
+    expect(editor.values.kind).toBe("secret");
+    expect(editor.customFieldDialogOpen).toBe(true);
+    expect(editor.customFieldLabel).toBe("Member ID");
+  });
+
+  it("a question left over a form that its save closed meanwhile goes with the next opening", async () => {
+    let answer: (summary: unknown) => void = () => {};
+    bridge.reply("save_item", new Promise((resolve) => (answer = resolve)));
+    editor.startEdit(login, ID);
+    editor.markDirty();
+    const saving = editor.submit();
+    editor.cancelEdit();
+    expect(editor.discardConfirmOpen).toBe(true);
+    answer({ id: ID, kind: "password", title: "Mail", subtitle: "me", updated: 2 });
+    await saving;
+    expect(editor.isEditing).toBe(false);
+    editor.chooseNew({ kind: "password" });
+    // Left open, its "Discard" would close the new, clean form.
+    expect(editor.discardConfirmOpen).toBe(false);
+    expect(editor.isEditing).toBe(true);
+  });
+});
+
 describe("addCustomField", () => {
   beforeEach(() => {
     editor.startEdit(secret, ID);

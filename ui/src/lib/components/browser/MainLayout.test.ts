@@ -269,6 +269,24 @@ describe("MainLayout", () => {
     if (action === "delete") expect(screen.getByRole("dialog", { name: "Delete Item" })).toHaveAttribute("open");
   });
 
+  it("Ctrl+N and a card over Add Custom Field open the new form without that dialog", async () => {
+    const blank = { id: "blank", name: "Custom Secret", icon: "shield", description: "d", fields: [] };
+    await show(bridgeWith().answer("list_templates", [blank]));
+    const dialogNamed = (name: string) => document.querySelector<HTMLDialogElement>(`dialog[aria-label="${name}"]`);
+    await fireEvent.click(screen.getByTitle("New item (Ctrl+N)"));
+    await fireEvent.click(screen.getByRole("button", { name: /^Custom Secret/ }));
+    await fireEvent.click(screen.getByRole("button", { name: "Add Custom Field" }));
+    expect(dialogNamed("Add Custom Field")?.open).toBe(true);
+
+    await fireEvent.keyDown(document.getElementById("custom-field-label") as HTMLElement, { key: "n", ctrlKey: true });
+    expect(dialogNamed("New Item")?.open).toBe(true);
+    await fireEvent.click(screen.getByRole("button", { name: /^Password/ }));
+    await settle();
+    expect(heading()).toBe("New password");
+    expect(dialogNamed("New Item")?.open).toBe(false);
+    expect(dialogNamed("Add Custom Field")?.open).toBe(false);
+  });
+
   // Save pending, then New Item, a card, and "Discard" on the question it raised: the reply
   // must neither close the new form nor question it.
   it.each([

@@ -53,7 +53,8 @@ describe("Toast", () => {
     show(error("Vault locked due to inactivity."));
     const status = screen.getByRole("status");
     expect(status).toHaveClass("toast", "toast-error");
-    expect(status).toHaveAttribute("aria-live", "polite");
+    // The root's status region announces it; a second live region would say it twice.
+    expect(status).toHaveAttribute("aria-live", "off");
     expect(status.querySelector(".toast-icon svg")).not.toBeNull();
     screen.getByRole("button", { name: "Dismiss message" }).click();
     expect(dismissed).toHaveBeenCalledTimes(1);
