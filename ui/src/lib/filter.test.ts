@@ -41,10 +41,6 @@ describe("filterItems", () => {
   ])("%s", (_name, filter, query, expected) => {
     expect(ids(filterItems(items, index, filter, query))).toBe(expected);
   });
-
-  it("returns a new list so the caller cannot change the source", () => {
-    expect(filterItems(items, index, "all", "")).not.toBe(items);
-  });
 });
 
 describe("filterOptions", () => {

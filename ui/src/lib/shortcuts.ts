@@ -184,7 +184,7 @@ export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): vo
     focusedRowId: place.rowId,
     layersOpen: layers.any,
     dialogOpen: dialogStack.any,
-    isEditing: layout.isEditing,
+    isEditing: layout.editor.isEditing,
     showAudit: layout.showAudit,
     searchQuery: layout.searchQuery,
     visibleIds: layout.filteredItems.map((item) => item.id),
@@ -213,10 +213,10 @@ export function handleGlobalKeydown(event: KeyboardEvent, target: KeyTarget): vo
       target.onopenshortcuts();
       break;
     case "save-editor":
-      layout.saveEditor();
+      layout.editor.requestSave();
       break;
     case "cancel-edit":
-      layout.cancelEdit();
+      layout.editor.cancelEdit();
       break;
     case "clear-search":
       layout.clearSearch();

@@ -14,10 +14,10 @@ export class DialogStack {
 
   // The page's live region: each trap takes it in beside its dialog, so hiding the page from
   // assistive technology never hides it, and a message raised under a dialog is still heard.
-  #heard: Element[] = [];
+  #heard: HTMLElement[] = [];
 
   /** Keeps a live region out of what a dialog hides; call the answered function once it goes. */
-  keepHeard(region: Element): () => void {
+  keepHeard(region: HTMLElement): () => void {
     this.#heard = [...this.#heard, region];
     return () => {
       this.#heard = this.#heard.filter((other) => other !== region);
@@ -25,7 +25,7 @@ export class DialogStack {
   }
 
   /** The live regions a dialog shown now must leave heard. */
-  get heard(): readonly Element[] {
+  get heard(): readonly HTMLElement[] {
     return this.#heard;
   }
 

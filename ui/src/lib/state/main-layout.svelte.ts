@@ -3,7 +3,7 @@
 // One instance per MainLayout mount, so nothing of it outlives a lock. Calls commands only
 // through vaultApi; reports through the callbacks it is given.
 import { vaultApi } from "../api/vault-api";
-import type { ItemDetail, ItemSummary, Template } from "../api/types";
+import type { ItemDetail, ItemSummary } from "../api/types";
 import { failureText, hasCode, ITEM_NOT_FOUND_MESSAGE } from "../failure-text";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
 import { keepUnchanged } from "../summaries";
@@ -36,32 +36,17 @@ export class MainLayoutState {
   deleteTargetId = $state<string | null>(null);
   isDeleting = $state(false);
 
-  /** The item editor with the New Item, Add Custom Field and discard dialogs. */
+  /**
+   * The item editor with the New Item, Add Custom Field and discard dialogs. Its state is read
+   * and its own actions called through here (`layout.editor.isEditing`); the layout forwards
+   * none of it. Browsing asks it before the selection moves (a clean editor closes, a dirty
+   * one raises "Discard Changes?").
+   */
   readonly editor: EditorState = new EditorState({
     loadItemList: (options) => this.loadItemList(options),
     selectItem: (id) => this.selectItem(id),
     notify: (type, text) => this.hooks.onnotify(type, text),
   });
-
-  // New Item dialog: `templates` arrive at mount; the dialog itself belongs to the editor.
-  get newItemDialogOpen(): boolean {
-    return this.editor.newItemDialogOpen;
-  }
-  set newItemDialogOpen(open: boolean) {
-    this.editor.newItemDialogOpen = open;
-  }
-  get templates(): Template[] {
-    return this.editor.templates;
-  }
-  set templates(templates: Template[]) {
-    this.editor.templates = templates;
-  }
-
-  // Browsing reads the editor's isEditing: it closes a clean editor when the selection moves,
-  // and asks "Discard Changes?" instead of moving it away from a dirty one.
-  get isEditing(): boolean {
-    return this.editor.isEditing;
-  }
 
   // Lower-cased once per list, not per keystroke.
   readonly searchIndex = $derived(buildSearchIndex(this.items));
@@ -84,7 +69,7 @@ export class MainLayoutState {
 
   async loadTemplates(): Promise<void> {
     try {
-      this.templates = await vaultApi.listTemplates();
+      this.editor.templates = await vaultApi.listTemplates();
     } catch {
       // The New Item dialog then offers only the two standard kinds.
     }
@@ -147,19 +132,10 @@ export class MainLayoutState {
     this.editor.startEdit(this.detail, this.selectedId);
   }
 
-  cancelEdit(): void {
-    this.editor.cancelEdit();
-  }
-
-  /** Ctrl/Cmd+S: submits the open form as its Save button does (the form's checks run). */
-  saveEditor(): void {
-    this.editor.requestSave();
-  }
-
   /** The toolbar's New button and Ctrl+N. */
   openNewItem(): void {
     this.showAudit = false;
-    this.newItemDialogOpen = true;
+    this.editor.newItemDialogOpen = true;
   }
 
   toggleAudit(): void {
@@ -217,7 +193,8 @@ export class MainLayoutState {
     this.deleteTargetId = null;
   }
 
-  async deleteSelectedItem(): Promise<void> {
+  /** The confirmation's "Delete": deletes the item it was opened for, wherever the selection is now. */
+  async deleteTargetItem(): Promise<void> {
     const id = this.deleteTargetId;
     if (id === null || this.isDeleting) return;
     this.isDeleting = true;
