@@ -25,7 +25,8 @@ export function lockScreen(page: Page) {
     restoreBanner: page.locator(".restore-dialog-form .error-banner"),
     lockButton: page.getByRole("button", { name: "Lock", exact: true }),
     toast: page.locator(".toast"),
-    status: page.locator(".app-root > .sr-only[role=status]"),
+    // The root's status region hangs on the body, where no dialog hides it.
+    status: page.locator("body > .sr-only[role=status]"),
   };
 }
 

@@ -37,10 +37,9 @@ export class MainLayoutState {
   isDeleting = $state(false);
 
   /**
-   * The item editor with the New Item, Add Custom Field and discard dialogs. Its state is read
-   * and its own actions called through here (`layout.editor.isEditing`); the layout forwards
-   * none of it. Browsing asks it before the selection moves (a clean editor closes, a dirty
-   * one raises "Discard Changes?").
+   * The item editor with the New Item, Add Custom Field and discard dialogs, reached as
+   * `layout.editor.*` alone: the layout forwards none of its state or actions. Browsing asks
+   * it before the selection moves (a clean editor closes, a dirty one raises "Discard Changes?").
    */
   readonly editor: EditorState = new EditorState({
     loadItemList: (options) => this.loadItemList(options),
