@@ -1,7 +1,7 @@
 // The TOTP card in a login's detail: codes from the host, the local countdown, the page's own
 // clipboard, set-up and removal, and no code of one login ever shown under another.
 import type { Page } from "@playwright/test";
-import { test, expect, type Seed } from "./fixtures";
+import { test, expect, pausePageClock, type Seed } from "./fixtures";
 import { HOST_START_SECONDS, totpCode } from "./rfc6238";
 
 // Each test starts its own host and vault; a loaded machine needs more than the default.
@@ -32,10 +32,11 @@ async function switchTo(page: Page, title: string) {
   await expect(page.locator(".detail-heading")).toHaveText(title);
 }
 
-// Page timers stand still until a test moves them.
+// Page timers stand still until a test moves them. The pause is taken from the installed
+// clock's own reading: a fixed second after the install passes by on a loaded machine.
 async function holdPageClock(page: Page) {
   await page.clock.install({ time: new Date("2026-03-01T09:00:00Z") });
-  await page.clock.pauseAt(new Date("2026-03-01T09:00:01Z"));
+  await pausePageClock(page);
 }
 
 const card = (page: Page) => page.locator(".totp-card");
