@@ -4,7 +4,7 @@
 // page from the action on: the rows on screen are one run of the final list, in its order, and
 // the row the user was looking at keeps its place.
 import type { Page } from "@playwright/test";
-import type { ItemInput, ItemSummary } from "../src/lib/api/types";
+import type { ItemInput, ItemSummary, PasswordItemInput } from "../src/lib/api/types";
 import { test, expect, type Seed } from "./fixtures";
 import { seededLogin, seededLogins } from "./seed-data";
 
@@ -16,11 +16,13 @@ const CONTACTS = 200;
 const NARROW = "rewards 01";
 const WIDER = "rewards 0";
 
+const loginTitle = (n: number) => (seededLogin(n) as PasswordItemInput).title;
+
 // Contacts spread over the list: "Orbit Travel Rewards desk 00064" sorts after its service's logins.
 function contacts(): ItemInput[] {
   return Array.from({ length: CONTACTS }, (_, k) => ({
     kind: "contact",
-    name: seededLogin(k * 9).title.replace(/(\d+)$/, "desk $1"),
+    name: loginTitle(k * 9).replace(/(\d+)$/, "desk $1"),
     email: `desk${k}@example.com`,
   }));
 }
@@ -37,17 +39,26 @@ interface Frame {
 
 /** Waits until the list shows exactly `ids` with every row built, and a few frames more. */
 async function settled(page: Page, ids: string[], total: number): Promise<void> {
-  await expect
-    .poll(
-      () =>
-      page.evaluate(() => {
-        const rows = [...document.querySelectorAll<HTMLElement>(".items-list .item-row")];
-        return { built: rows.length, shown: rows.filter((row) => !row.hidden).map((row) => row.dataset.id) };
-      }),
-      // A loaded machine stretches the build's steps.
-      { timeout: 30_000 },
-    )
-    .toEqual({ built: total, shown: ids });
+  // Checked in every frame: a poll from here would wait longer than most builds take.
+  const state = page.waitForFunction(
+    ({ ids, total }) => {
+      const rows = document.querySelectorAll<HTMLElement>(".items-list .item-row");
+      if (rows.length !== total) return false;
+      let k = 0;
+      for (const row of rows) if (!row.hidden && row.dataset.id !== ids[k++]) return false;
+      return k === ids.length;
+    },
+    { ids, total },
+    // A loaded machine stretches the build's steps.
+    { timeout: 30_000 },
+  );
+  await state.catch(async (error) => {
+    const now = await page.evaluate(() => {
+      const rows = [...document.querySelectorAll<HTMLElement>(".items-list .item-row")];
+      return `${rows.length} rows built, ${rows.filter((row) => !row.hidden).length} shown`;
+    });
+    throw new Error(`the list did not settle on ${ids.length} of ${total} rows (${now}): ${String(error)}`);
+  });
   await frames(page, 3);
 }
 
@@ -273,7 +284,7 @@ test.describe("the row the user was looking at keeps its place while the list gr
     const all = await openList(app, seed);
     const page = app.page;
     const titleOf = new Map(all.map((item) => [item.id, item.title]));
-    const found = seededLogin(1494).title;
+    const found = loginTitle(1494);
     for (const clicked of [true, false]) {
       await search(page).fill(found);
       await settled(page, all.filter((item) => item.title === found).map((item) => item.id), all.length);
