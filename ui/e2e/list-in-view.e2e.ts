@@ -6,6 +6,7 @@
 import type { Page } from "@playwright/test";
 import type { ItemInput, ItemSummary, PasswordItemInput } from "../src/lib/api/types";
 import { test, expect, type Seed } from "./fixtures";
+import { frameFaults, stopWatchingFrames, watchFrames, type Frame, type Watched } from "./frame-watch";
 import { seededLogin, seededLogins } from "./seed-data";
 
 // Enough rows that a build takes steps and the rows found lie far down the list.
@@ -31,11 +32,6 @@ const list = (page: Page) => page.locator(".items-list");
 const search = (page: Page) => page.getByPlaceholder("Search vault… (Ctrl+K)");
 const tab = (page: Page, label: string) => page.getByRole("tab", { name: new RegExp(`^${label}`) });
 const heading = (page: Page) => page.locator(".detail-heading");
-
-interface Frame {
-  ids: string[];
-  anchorTop: number | null;
-}
 
 /** Waits until the list shows exactly `ids` with every row built, and a few frames more. */
 async function settled(page: Page, ids: string[], total: number): Promise<void> {
@@ -73,86 +69,8 @@ const frames = (page: Page, count: number) =>
     count,
   );
 
-/**
- * Starts sampling every frame once the first `startOn` event reaches the window. Answers the
- * anchor: the selected row if it is on screen, else the first row on screen; and its top.
- */
-async function watch(page: Page, startOn: "click" | "keydown" | "input"): Promise<{ anchor: string; top: number; height: number }> {
-  return page.evaluate((startOn) => {
-    const list = document.querySelector<HTMLElement>(".items-list")!;
-    const box = list.getBoundingClientRect();
-    const onScreen = (row: HTMLElement) => {
-      const rect = row.getBoundingClientRect();
-      return rect.height > 0 && rect.bottom > box.top && rect.top < box.bottom;
-    };
-    const shown = [...list.querySelectorAll<HTMLElement>(".item-row:not([hidden])")];
-    const anchor = shown.find((row) => row.classList.contains("is-selected") && onScreen(row)) ?? shown.find(onScreen)!;
-    const seen: { ids: string[]; anchorTop: number | null }[] = [];
-    let started = false;
-    let running = true;
-    window.addEventListener(startOn, () => (started = true), { capture: true, once: true });
-    // What a frame paints, found as the pointer would: one probe every few pixels down the
-    // column. Read once the frame is laid out, just before its paint: a resize observer runs
-    // there, and a frame callback resizes what it watches in every frame.
-    const x = box.left + box.width / 2;
-    const sample = () => {
-      if (!running || !started) return;
-      const ids: string[] = [];
-      for (let y = box.top + 1; y < box.bottom; y += 6) {
-        const id = document.elementFromPoint(x, y)?.closest<HTMLElement>(".item-row")?.dataset.id;
-        if (id !== undefined && ids.at(-1) !== id) ids.push(id);
-      }
-      const rect = anchor.isConnected && !anchor.hidden ? anchor.getBoundingClientRect() : null;
-      seen.push({ ids, anchorTop: rect !== null && rect.height > 0 ? rect.top : null });
-    };
-    const ticker = document.createElement("div");
-    ticker.style.cssText = "position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none";
-    document.body.append(ticker);
-    const laidOut = new ResizeObserver(sample);
-    laidOut.observe(ticker);
-    const tick = () => {
-      if (!running) return;
-      ticker.style.width = ticker.style.width === "1px" ? "2px" : "1px";
-      requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-    (window as unknown as { stopWatching: () => typeof seen }).stopWatching = () => {
-      running = false;
-      laidOut.disconnect();
-      ticker.remove();
-      return seen;
-    };
-    const rect = anchor.getBoundingClientRect();
-    return { anchor: anchor.dataset.id!, top: rect.top, height: rect.height };
-  }, startOn);
-}
-
-const stopWatching = (page: Page): Promise<Frame[]> =>
-  page.evaluate(() => (window as unknown as { stopWatching: () => Frame[] }).stopWatching());
-
-/** What went wrong over the sampled frames, in words: the first frame of each fault and how many. */
-function faults(seen: Frame[], final: string[], watched: { anchor: string; top: number; height: number }, titleOf: Map<string, string>): string[] {
-  const found = new Map<string, { first: string; frames: number }>();
-  const fault = (kind: string, text: string) => {
-    const entry = found.get(kind) ?? { first: text, frames: 0 };
-    entry.frames++;
-    found.set(kind, entry);
-  };
-  const at = new Map(final.map((id, n) => [id, n]));
-  const name = (id: string) => titleOf.get(id) ?? id;
-  if (seen.length === 0) fault("none", "no frame sampled");
-  seen.forEach((frame, n) => {
-    const places = frame.ids.map((id) => at.get(id) ?? -1);
-    if (!(places.length > 0 && places.every((place, k) => place >= 0 && (k === 0 || place === places[k - 1] + 1)))) {
-      fault("run", `frame ${n}: the rows on screen are not one run of the list: ${frame.ids.map(name).join(" | ") || "none"}`);
-    }
-    if (frame.anchorTop === null) fault("gone", `frame ${n}: the anchor row "${name(watched.anchor)}" is not on screen`);
-    else if (Math.abs(frame.anchorTop - watched.top) >= watched.height) {
-      fault("moved", `frame ${n}: the anchor row "${name(watched.anchor)}" stands at ${Math.round(frame.anchorTop)} px, it stood at ${Math.round(watched.top)}`);
-    }
-  });
-  return [...found.values()].map(({ first, frames }) => `${first} (${frames} of ${seen.length} frames)`);
-}
+const watch = (page: Page, startOn: "click" | "keydown" | "input"): Promise<Watched> => page.evaluate(watchFrames, startOn);
+const stopWatching = (page: Page): Promise<Frame[]> => page.evaluate(stopWatchingFrames);
 
 type Place = "at its top" | "scrolled";
 type Selection = "selected row on screen" | "selection off screen" | "no shown row selected";
@@ -274,7 +192,7 @@ test.describe("the row the user was looking at keeps its place while the list gr
         await road.act(page);
         const final = after.map((item) => item.id);
         await settled(page, final, all.length);
-        expect.soft(faults(await stopWatching(page), final, watched, titleOf), label).toEqual([]);
+        expect.soft(frameFaults(await stopWatching(page), final, watched, titleOf), label).toEqual([]);
       }
     });
   }
@@ -296,7 +214,7 @@ test.describe("the row the user was looking at keeps its place while the list gr
       await page.locator(".top-bar .clear-search-btn").click();
       const final = all.map((item) => item.id);
       await settled(page, final, all.length);
-      expect.soft(faults(await stopWatching(page), final, watched, titleOf), clicked ? "clicked" : "not clicked").toEqual([]);
+      expect.soft(frameFaults(await stopWatching(page), final, watched, titleOf), clicked ? "clicked" : "not clicked").toEqual([]);
       await page.locator(`.item-row[data-id="${all[0].id}"]`).scrollIntoViewIfNeeded();
       await page.locator(`.item-row[data-id="${all[0].id}"]`).click();
     }
