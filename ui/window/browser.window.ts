@@ -7,7 +7,9 @@ import { cpSync, mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
+import { frameFaults, stopWatchingFrames, watchFrames, type Frame, type Watched } from "../e2e/frame-watch";
 import { HostProcess } from "../e2e/host-process";
+import { seededLogins } from "../e2e/seed-data";
 import { test, expect, Keys, waitUntil, type WindowApp } from "./driver";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -44,11 +46,11 @@ const ITEMS: ItemInput[] = [
   },
 ];
 
-async function seedVault(dataDir: string): Promise<ItemSummary[]> {
+async function seedVault(dataDir: string, inputs: ItemInput[] = ITEMS): Promise<ItemSummary[]> {
   const host = new HostProcess();
   try {
     await host.call("create_vault", { password: PASSWORD });
-    await host.call("host.seed", { items: ITEMS });
+    await host.call("host.seed", { items: inputs });
     const items = await host.call<ItemSummary[]>("list_items");
     mkdirSync(dataDir, { recursive: true });
     cpSync(host.dataDir, dataDir, { recursive: true });
@@ -155,4 +157,29 @@ test("browse, search, copy, reveal and delete in a seeded vault", async ({ win }
   await win.text("Your vault is empty");
   expect(await textOf(win, ".list-empty")).toBe("No items in vault");
   await win.shot("empty-vault");
+});
+
+// The engine that ships lays out a row that comes near the screen in the frame that paints it:
+// the row the user found keeps its place through every frame of the list growing back.
+test("a cleared search keeps the row found where it stood, in every frame", async ({ win }) => {
+  test.setTimeout(300_000);
+  await win.field("Master password (min 12 chars)");
+  const items = await seedVault(win.dataDir, seededLogins(2000));
+  await win.exec("location.reload();");
+  await (await win.field("Master password", { timeout: 20_000 })).type(PASSWORD + Keys.Enter);
+  const count = (css: string) => win.exec<number>(`return document.querySelectorAll(arguments[0]).length;`, css);
+  await waitUntil(async () => (await count(".item-row")) === items.length, { timeout: 60_000, message: "every row built" });
+  // "Orbit Travel Rewards 01…", far down the list.
+  await (await win.field("Search vault")).type("rewards 01");
+  const matches = items.filter((item) => item.title.includes("Rewards 01"));
+  await waitUntil(async () => (await count(".item-row:not([hidden])")) === matches.length, { message: "narrowed" });
+  await (await win.waitFor(`.item-row[data-id="${matches[2].id}"]`)).click();
+  await shown(win, matches[2].title);
+
+  const watched = await win.exec<Watched>(`return (${watchFrames.toString()})(arguments[0]);`, "click");
+  await win.click("button", "Clear search");
+  await waitUntil(async () => (await count(".item-row:not([hidden])")) === items.length, { timeout: 60_000, message: "every row back" });
+  await win.frames(5);
+  const seen = await win.exec<Frame[]>(`return (${stopWatchingFrames.toString()})();`);
+  expect(frameFaults(seen, items.map((item) => item.id), watched, new Map(items.map((item) => [item.id, item.title])))).toEqual([]);
 });

@@ -8,7 +8,13 @@ const summaries = (count: number, prefix: string): ItemSummary[] =>
 
 /** The viewport's rows; a screen holds this many. */
 const ROWS = 20;
+/** No row on screen: nothing to hold. */
 const atTop: Viewport = { inView: [], selectedInView: null, rows: ROWS };
+const onScreen = (inView: readonly ItemSummary[] | string[], selectedInView: string | null = null): Viewport => ({
+  inView: inView.map((item) => (typeof item === "string" ? item : item.id)),
+  selectedInView,
+  rows: ROWS,
+});
 
 /** The ids in the page, in page order, and those shown. */
 function page(change: ListChange, model: ListModel) {
@@ -18,7 +24,7 @@ function page(change: ListChange, model: ListModel) {
 
 function finish(model: ListModel, size = 1000): ListChange[] {
   const steps: ListChange[] = [];
-  for (let change = model.step(size); ; change = model.step(size)) {
+  for (let change = model.step(size, atTop); ; change = model.step(size, atTop)) {
     steps.push(change);
     if (!change.more) return steps;
   }
@@ -34,7 +40,7 @@ describe("ListModel: a reply keeps the rows it kept and builds at once what its 
     const model = new ListModel();
     let change = model.update(OLD, OLD, atTop);
     if (state === "complete") change = finish(model).at(-1) as ListChange;
-    else change = model.step(100);
+    else change = model.step(100, atTop);
     return { model, built: page(change, model).built };
   }
 
@@ -85,13 +91,11 @@ describe("ListModel: a reply keeps the rows it kept and builds at once what its 
     expect(change.anchor).toBe(anchor);
     expect(change.toTop).toBe(anchor === null);
     const at = anchor === null ? 0 : next.findIndex((item) => item.id === anchor);
-    // The new list's screen from its anchor is shown at once, and the new rows built at once are
-    // only those about it: never the rows down to the old scroll offset.
-    for (const item of next.slice(at, at + ROWS)) expect(model.isVisible(item.id)).toBe(true);
-    const fresh = after.built.filter((id) => !keptIds.has(id));
-    expect(fresh.length).toBeLessThanOrEqual(3 * ROWS);
-    const nearAnchor = new Set(next.slice(Math.max(0, at - ROWS), at + 2 * ROWS).map((item) => item.id));
-    expect(fresh.filter((id) => !nearAnchor.has(id))).toEqual([]);
+    // Wherever the anchor stands on screen, the rows of a screen above it and below it are there
+    // at once; and what is built at once is a small part of the list, never the rows down to
+    // the old scroll offset.
+    for (const item of next.slice(Math.max(0, at - ROWS + 1), at + ROWS)) expect(model.isVisible(item.id)).toBe(true);
+    expect(after.built.filter((id) => !keptIds.has(id)).length).toBeLessThan(N / 10);
 
     // The steps build the rest and never take a kept row out.
     const steps = finish(model, 100);
@@ -138,7 +142,9 @@ describe("ListModel: searches", () => {
     const inView = matches.slice(150, 152).map((item) => item.id);
     const cleared = model.update(ALL, ALL, { inView, selectedInView: null, rows: ROWS });
     expect(cleared.anchor).toBe(ALL[1500].id);
-    expect(cleared.revealed.length).toBeLessThanOrEqual(3 * ROWS);
+    // The screens about it, whatever its place on screen; the rest in steps.
+    for (const item of ALL.slice(1500 - ROWS + 1, 1500 + ROWS)) expect(model.isVisible(item.id)).toBe(true);
+    expect(cleared.revealed.length).toBeLessThan(N / 10);
     expect(cleared.hidden).toEqual([]);
     const steps = finish(model, 500);
     expect(steps.flatMap((step) => step.revealed).length + cleared.revealed.length).toBe(N - matches.length);
@@ -148,14 +154,83 @@ describe("ListModel: searches", () => {
   it("a search typed during a build shows its matches at the top at once, before any other row", () => {
     const model = new ListModel();
     model.update(ALL, ALL, atTop);
-    model.step(100);
+    model.step(100, atTop);
     const matches = ALL.filter((_, n) => n > 1800);
     const inView = ALL.slice(100, 120).map((item) => item.id);
     const change = model.update(ALL, matches, { inView, selectedInView: null, rows: ROWS });
     expect(change.toTop).toBe(true);
-    expect(page(change, model).shown).toEqual(matches.slice(0, 2 * ROWS).map((item) => item.id));
-    const next = model.step(1000);
+    // The first screen of matches, and whatever else is shown is the run of matches after it.
+    const shown = page(change, model).shown;
+    expect(shown.length).toBeGreaterThanOrEqual(ROWS);
+    expect(shown).toEqual(matches.slice(0, shown.length).map((item) => item.id));
+    const next = model.step(1000, atTop);
     expect(page(next, model).shown).toEqual(matches.map((item) => item.id));
+  });
+});
+
+describe("ListModel: one anchor for every change, step and key", () => {
+  const N = 2000;
+  const ALL = summaries(N, "row");
+  const SCREEN = ALL.slice(1200, 1200 + ROWS);
+  const built = () => {
+    const model = new ListModel();
+    model.update(ALL, ALL, atTop);
+    finish(model);
+    return model;
+  };
+  // Every other row: those on screen at even places stay.
+  const EVEN = ALL.filter((_, n) => n % 2 === 0);
+
+  it.each([
+    { name: "the selected row on screen, not the first", shown: ALL, view: onScreen(SCREEN, SCREEN[7].id), anchor: SCREEN[7].id },
+    { name: "the selected row on screen but gone: the first on screen that stays", shown: EVEN, view: onScreen(SCREEN.slice(1), SCREEN[3].id), anchor: SCREEN[2].id },
+    { name: "no selected row on screen: the first on screen", shown: ALL, view: onScreen(SCREEN), anchor: SCREEN[0].id },
+    { name: "the first on screen gone: the next that stays", shown: EVEN, view: onScreen(SCREEN.slice(1)), anchor: SCREEN[2].id },
+    { name: "nothing on screen stays: the top", shown: ALL.slice(0, 10), view: onScreen(SCREEN), anchor: null },
+    { name: "nothing on screen: the top", shown: EVEN, view: atTop, anchor: null },
+  ])("a change holds $name", ({ shown, view, anchor }) => {
+    const model = built();
+    const change = model.update(ALL, shown, view);
+    expect(change.anchor).toBe(anchor);
+    expect(change.toTop).toBe(anchor === null);
+  });
+
+  // The rows of the first screens, built at once.
+  const HEAD = ALL.slice(3, 3 + ROWS);
+  it.each([
+    { name: "the selected row on screen", view: onScreen(HEAD, HEAD[5].id), anchor: HEAD[5].id },
+    { name: "the first row on screen", view: onScreen(HEAD), anchor: HEAD[0].id },
+    { name: "nothing, with no row on screen", view: atTop, anchor: null },
+  ])("a step during the first build holds $name, by the same rule", ({ view, anchor }) => {
+    const model = new ListModel();
+    model.update(ALL, ALL, atTop);
+    const change = model.step(100, view);
+    expect(change.anchor).toBe(anchor);
+    expect(change.toTop).toBe(false);
+  });
+
+  it("a key to the last row during the first build has the screens about it at once, and the steps build the rest in order", () => {
+    const model = new ListModel();
+    const first = model.update(ALL, ALL, atTop);
+    const last = ALL[N - 1].id;
+    const change = model.around(last, onScreen(page(first, model).shown.slice(0, ROWS)));
+    expect(change).not.toBeNull();
+    // The screen it lands on, whichever edge it takes: a screen above it.
+    for (const item of ALL.slice(N - ROWS)) expect(model.isVisible(item.id)).toBe(true);
+    expect(change!.done).toBeLessThan(N / 10);
+    // The screen on view holds until the page scrolls.
+    expect(change!.anchor).toBe(ALL[0].id);
+    const steps = finish(model, 300);
+    expect(page(steps.at(-1) as ListChange, model).shown).toEqual(ALL.map((item) => item.id));
+  });
+
+  it("a key's row not shown, or not listed, builds nothing", () => {
+    const model = new ListModel();
+    model.update(ALL, EVEN, atTop);
+    expect(model.around(ALL[1].id, atTop)).toBeNull();
+    expect(model.around("no-such-row", atTop)).toBeNull();
+    expect(model.isShown(ALL[1].id)).toBe(false);
+    expect(model.isShown(ALL[N - 2].id)).toBe(true);
   });
 });
 
@@ -198,7 +273,7 @@ describe("ListModel: groups stay within their bounds", () => {
       const view = page(change, model).shown;
       const start = random(Math.max(1, view.length));
       change = model.update(items, shown, { inView: view.slice(start, start + ROWS), selectedInView: null, rows: ROWS });
-      for (let n = random(4); n > 0 && change.more; n--) change = model.step(1 + random(800));
+      for (let n = random(4); n > 0 && change.more; n--) change = model.step(1 + random(800), atTop);
 
       const sizes = change.groups.map((group) => group.ids.length);
       for (const [at, size] of sizes.entries()) {

@@ -1,11 +1,13 @@
 // list-model.ts — what the item list renders: which rows are in the page and in which groups,
 // which of them are shown, what a new list or search builds at once and what each later step
 // builds. A row is built once for its id and its summary, and kept while both stay: a reply
-// that keeps an unchanged summary costs its row nothing, wherever it lands. What a change must
-// have at once is only what the new list shows in the viewport, found from the new list's own
-// anchor (the selected row or a row that was on screen and stays shown); a list that keeps
-// nothing on screen starts at its top. Everything else comes in steps, the shown rows first, in
-// list order, then the hidden ones. Pure: no page access.
+// that keeps an unchanged summary costs its row nothing, wherever it lands. The model decides
+// the one row the page holds in place over each change and step (the anchor: the selected row
+// if it was on screen and stays shown, else the first row on screen that stays), at any scroll
+// offset, and what a change must have at once: the new list's screens about that anchor, so
+// whatever stood on screen around it is there; a list that keeps nothing on screen starts at
+// its top. Everything else comes in steps, the shown rows first, in list order, then the hidden
+// ones. Pure: no page access.
 import type { ItemSummary } from "./api/types";
 import { RowGroups, type RowGroup } from "./row-groups";
 import { sameSummary } from "./summaries";
@@ -40,7 +42,7 @@ export interface ListChange {
   /** Rows already in the page that are now hidden, or shown again. */
   readonly hidden: readonly string[];
   readonly revealed: readonly string[];
-  /** The row to keep where it stands on screen (null: the page's own choice). */
+  /** The row to keep where it stands on screen, whatever comes above it (null: none on screen). */
   readonly anchor: string | null;
   /** Nothing on screen stays: the list starts at its top. */
   readonly toTop: boolean;
@@ -105,21 +107,30 @@ export class ListModel {
     }
 
     const anchor = this.anchorOf(view);
-    const at = anchor === null ? 0 : shown.findIndex((item) => item.id === anchor);
     const revealed: string[] = [];
-    let done = 0;
-    for (let i = Math.max(0, at - view.rows); i < Math.min(shown.length, at + 2 * view.rows); i++) {
-      const placed = this.place(shown[i], revealed);
-      if (placed !== "already") done++;
-      if (placed === "built") regroup = true;
-    }
-    this.skipDone();
+    const around = this.placeAround(anchor === null ? 0 : this.shownIndex(anchor), view.rows, revealed);
+    if (around.built) regroup = true;
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed, changed, hidden, revealed, anchor, toTop: anchor === null, done, more: !this.complete };
+    return { groups: this.groups, removed, changed, hidden, revealed, anchor, toTop: anchor === null, done: around.done, more: !this.complete };
   }
 
-  /** Builds or shows again up to `count` more rows, the shown ones first. */
-  step(count: number): ListChange {
+  /**
+   * Builds or shows at once the screens about a shown row the page is to bring into view (a key
+   * moved the selection there), so that wherever the row lands its neighbours are there with
+   * it; the anchor holds the screen until then. Null while the row is not shown.
+   */
+  around(id: string, view: Viewport): ListChange | null {
+    const at = this.shownIndex(id);
+    if (at < 0) return null;
+    const anchor = this.anchorOf(view);
+    const revealed: string[] = [];
+    const { done, built } = this.placeAround(at, view.rows, revealed);
+    if (built) this.groups = this.grouping.regroup(this.builtOrder());
+    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, done, more: !this.complete };
+  }
+
+  /** Builds or shows again up to `count` more rows, the shown ones first; `view` is the list now. */
+  step(count: number, view: Viewport): ListChange {
     const revealed: string[] = [];
     let done = 0;
     let regroup = false;
@@ -135,7 +146,8 @@ export class ListModel {
       this.skipDone();
     }
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor: null, toTop: false, done, more: !this.complete };
+    const anchor = this.anchorOf(view);
+    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, done, more: !this.complete };
   }
 
   get complete(): boolean {
@@ -152,26 +164,39 @@ export class ListModel {
     return this.visible.has(id);
   }
 
-  /** Whether the row is shown and every shown row above it is too: it stands where it stays. */
-  isPlaced(id: string): boolean {
-    if (!this.visible.has(id)) return false;
-    const at = this.shown.findIndex((item) => item.id === id);
-    return at >= 0 && at < this.shownFrom;
-  }
-
   isListed(id: string): boolean {
     return this.builtFrom.has(id) || this.items.some((item) => item.id === id);
   }
 
-  private isShown(id: string): boolean {
-    return this.shownIds === null ? true : this.shownIds.has(id);
+  /** Whether the row is listed and passes the search and the filter. */
+  isShown(id: string): boolean {
+    return this.shownIds === null ? this.isListed(id) : this.shownIds.has(id);
   }
 
-  // The selected row if it was on screen and stays shown, else the first row on screen that stays.
+  // The selected row if it was on screen and stays shown, else the first row on screen that
+  // stays: for a change, a step and a key's scroll alike.
   private anchorOf(view: Viewport): string | null {
     const stays = (id: string) => this.builtFrom.has(id) && this.isShown(id);
     if (view.selectedInView !== null && stays(view.selectedInView)) return view.selectedInView;
     return view.inView.find(stays) ?? null;
+  }
+
+  // A screen above the row and two from it down: enough for the row at either edge of the
+  // screen, or anywhere between.
+  private placeAround(at: number, rows: number, revealed: string[]): { done: number; built: boolean } {
+    let done = 0;
+    let built = false;
+    for (let i = Math.max(0, at - rows); i < Math.min(this.shown.length, at + 2 * rows); i++) {
+      const placed = this.place(this.shown[i], revealed);
+      if (placed !== "already") done++;
+      if (placed === "built") built = true;
+    }
+    this.skipDone();
+    return { done, built };
+  }
+
+  private shownIndex(id: string): number {
+    return this.shown.findIndex((item) => item.id === id);
   }
 
   private place(item: ItemSummary, revealed: string[]): "already" | "shown" | "built" {

@@ -4,13 +4,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "@testing-library/svelte";
 import { tick } from "svelte";
 import type { ItemSummary } from "../../api/types";
-import { screenRows } from "../../list-model";
 import ItemList from "./ItemList.svelte";
 
 // Enough rows for a build of several steps: the first screens at once, then the steps.
 const N = 1500;
-// What the list builds at once at its top: the viewport's rows and a screenful more.
-const FIRST = 2 * screenRows(window.innerHeight);
+// A screen of the test's window holds at most this many rows: a row is at least 50 px tall.
+// (jsdom lays nothing out, so the list starts at its top and holds no row in place.)
+const SCREEN = Math.ceil(window.innerHeight / 50);
 
 function listOf(count: number, prefix = "item"): ItemSummary[] {
   return Array.from({ length: count }, (_, n) => ({
@@ -25,6 +25,20 @@ function listOf(count: number, prefix = "item"): ItemSummary[] {
 const rowElements = () => [...document.querySelectorAll<HTMLElement>(".items-list .item-row")];
 const builtIds = () => rowElements().map((row) => row.dataset.id);
 const shownIds = () => rowElements().filter((row) => !row.hidden).map((row) => row.dataset.id);
+const idsOf = (items: ItemSummary[]) => items.map((item) => item.id);
+
+/** The rows in the page are rows of `list`, in its order. */
+function expectInOrder(ids: (string | undefined)[], list: ItemSummary[]) {
+  const inPage = new Set(ids);
+  expect(ids).toEqual(idsOf(list.filter((item) => inPage.has(item.id))));
+}
+
+/** What a first build or a new list has at once: its first screen, from the top, in order, and not all of it. */
+function expectFirstScreen(list: ItemSummary[], ids = shownIds()) {
+  expect(ids.length).toBeGreaterThanOrEqual(SCREEN);
+  expect(ids.length).toBeLessThan(list.length);
+  expect(ids).toEqual(idsOf(list.slice(0, ids.length)));
+}
 
 /** The microtasks of a render and its effects, without moving the clock (no build step runs). */
 async function rendered() {
@@ -52,10 +66,11 @@ describe("ItemList builds a long list in steps", () => {
     const items = listOf(N);
     const { view, props } = show(items);
     await rendered();
-    expect(rowElements()).toHaveLength(FIRST);
+    expectFirstScreen(items, builtIds());
+    const first = rowElements().length;
     await step();
     const builtBefore = rowElements().length;
-    expect(builtBefore).toBeGreaterThan(FIRST);
+    expect(builtBefore).toBeGreaterThan(first);
     expect(builtBefore).toBeLessThan(N);
     const elementOf = new Map(rowElements().map((row) => [row.dataset.id, row]));
 
@@ -65,8 +80,12 @@ describe("ItemList builds a long list in steps", () => {
     const next = [...items.filter((item, n) => n % 3 !== 1 && !moved.has(item.id)), ...items.filter((item) => moved.has(item.id))];
     await view.rerender({ ...props, items: next, shown: next });
     await rendered();
-    // Built at once: the first rows of the new list, and every row built before that is still listed.
-    expect(builtIds()).toEqual(next.filter((item, n) => n < FIRST || elementOf.has(item.id)).map((item) => item.id));
+    // Built at once: the first screen of the new list and every row built before that is still
+    // listed, in the new order; of the new rows, few.
+    expectInOrder(builtIds(), next);
+    expect(shownIds().slice(0, SCREEN)).toEqual(idsOf(next.slice(0, SCREEN)));
+    for (const item of next) if (elementOf.has(item.id)) expect(builtIds()).toContain(item.id);
+    expect(builtIds().filter((id) => !elementOf.has(id)).length).toBeLessThan(N / 10);
     // A renamed row moves to another group of rows, built anew there; every other keeps its element.
     for (const row of rowElements()) {
       if (elementOf.has(row.dataset.id) && !moved.has(row.dataset.id!)) expect(row).toBe(elementOf.get(row.dataset.id));
@@ -77,21 +96,15 @@ describe("ItemList builds a long list in steps", () => {
     expect(shownIds()).toEqual(next.map((item) => item.id));
   });
 
-  // Steps are sized by their measured cost, which the fake clock makes nil: each builds twice
-  // the one before, from the first step's size. A reply mid-build carries on with the steps.
-  const FIRST_STEP = 100;
-  function expectedCounts(atOnce: number, total: number, firstSize: number): number[] {
-    const counts: number[] = [];
-    for (let count = atOnce, size = firstSize; count < total; size *= 2) counts.push((count = Math.min(total, count + size)));
-    return counts;
-  }
-  async function stepCounts(): Promise<number[]> {
-    const counts = [];
+  /** Runs the build to its end, one step at a time: each builds more rows, kept in list order. */
+  async function stepsInOrder(list: ItemSummary[]): Promise<void> {
     while (vi.getTimerCount() > 0) {
+      const before = rowElements().length;
       await step();
-      counts.push(rowElements().length);
+      if (vi.getTimerCount() === 0 && rowElements().length === before) break;
+      expect(rowElements().length).toBeGreaterThan(before);
+      expectInOrder(builtIds(), list);
     }
-    return counts;
   }
 
   // The kept rows of a reply keep their elements, wherever they sit in the new list; what is
@@ -111,17 +124,21 @@ describe("ItemList builds a long list in steps", () => {
     await rendered();
     if (before === "complete") await vi.runAllTimersAsync();
     else await step();
-    expect(rowElements().length).toBe(before === "complete" ? N : FIRST + FIRST_STEP);
+    if (before === "complete") expect(rowElements()).toHaveLength(N);
+    else expect(rowElements().length).toBeLessThan(N);
     const elementOf = new Map(rowElements().map((row) => [row.dataset.id, row]));
 
     await view.rerender({ ...props, items: next, shown: next });
     await rendered();
-    const atOnce = next.filter((item, n) => n < FIRST || elementOf.has(item.id));
-    expect(builtIds()).toEqual(atOnce.map((item) => item.id));
+    const atOnce = next.filter((item, n) => n < SCREEN || elementOf.has(item.id));
+    // At once: the new list's first screen and every kept row, in the new order, and few new rows.
+    expectInOrder(builtIds(), next);
+    for (const item of atOnce) expect(builtIds()).toContain(item.id);
+    expect(builtIds().length - atOnce.length).toBeLessThan(N / 10);
     for (const row of rowElements()) if (elementOf.has(row.dataset.id)) expect(row).toBe(elementOf.get(row.dataset.id));
 
-    const nextStep = before === "complete" ? FIRST_STEP : 2 * FIRST_STEP;
-    expect(await stepCounts()).toEqual(expectedCounts(atOnce.length, next.length, nextStep));
+    await stepsInOrder(next);
+    for (const row of rowElements()) if (elementOf.has(row.dataset.id)) expect(row).toBe(elementOf.get(row.dataset.id));
     expect(builtIds()).toEqual(next.map((item) => item.id));
     expect(shownIds()).toEqual(next.map((item) => item.id));
   });
@@ -145,14 +162,16 @@ describe("ItemList builds a long list in steps", () => {
   it("the focused row keeps its element and the focus when it moves to another group", async () => {
     const items = listOf(N);
     const focusedItem = items[180];
-    const { view, props } = show(items, { selectedId: focusedItem.id });
+    const { view, props } = show(items);
     await vi.runAllTimersAsync();
+    // Selected once the list is built, as a click selects it.
+    await view.rerender({ ...props, selectedId: focusedItem.id });
     const row = rowElements().find((element) => element.dataset.id === focusedItem.id) as HTMLElement;
     row.focus();
     const box = row.parentElement;
     // The rest of its group goes: the row alone is too few for a group and joins the one before.
     const next = items.filter((_, n) => n < 100 || n === 180 || n >= 200);
-    await view.rerender({ ...props, items: next, shown: next });
+    await view.rerender({ ...props, selectedId: focusedItem.id, items: next, shown: next });
     await rendered();
     expect(row.isConnected).toBe(true);
     expect(row.parentElement).not.toBe(box);
@@ -168,12 +187,16 @@ describe("ItemList builds a long list in steps", () => {
     const matches = items.filter((_, n) => n % 7 === 0);
     await view.rerender({ ...props, shown: matches });
     await rendered();
-    expect(shownIds()).toEqual(matches.slice(0, FIRST).map((item) => item.id));
+    expectFirstScreen(matches);
 
-    // The next step builds the other matches before any hidden row.
-    await step();
-    expect(shownIds()).toEqual(matches.map((item) => item.id));
-    await vi.runAllTimersAsync();
+    // The steps build every other match before any row the search hides.
+    const hiddenBuilt = () => rowElements().filter((row) => row.hidden).length;
+    while (vi.getTimerCount() > 0) {
+      const hiddenBefore = hiddenBuilt();
+      await step();
+      if (hiddenBuilt() > hiddenBefore) expect(shownIds()).toEqual(idsOf(matches));
+      else expectInOrder(shownIds(), matches);
+    }
     expect(builtIds()).toHaveLength(N);
     expect(shownIds()).toEqual(matches.map((item) => item.id));
 

@@ -323,9 +323,8 @@ describe("MainLayout", () => {
   });
 });
 
-// Keys on a list whose build is still in steps (120 rows at once, then 1,000 per task, the
-// first after a frame): the clock stands still until a test moves it, so the last row is not
-// built yet when the keys come.
+// Keys on a list whose build is still in steps, the first after a frame: the clock stands still
+// until a test moves it, so the build has not reached the last row when the keys come.
 describe("MainLayout over a list still being built", () => {
   const N = 1500;
   const many: ItemSummary[] = Array.from({ length: N }, (_, n) => ({
@@ -368,23 +367,23 @@ describe("MainLayout over a list still being built", () => {
   };
   const rowOf = (id: string) => document.querySelector<HTMLElement>(`[role="option"][data-id="${id}"]`);
 
-  it("End, E and Delete act on the last item before its row exists", async () => {
+  it("End during the build brings in the last row at once, and E and Delete act on its item", async () => {
     const bridge = await showMany();
     rows()[0].focus();
     await key("End");
-    expect(rowOf(last.id)).toBeNull();
+    // Its screen is built ahead of the steps, which have not reached it.
+    expect(rowOf(last.id)).toHaveAttribute("aria-selected", "true");
+    expect(rows().length).toBeLessThan(N);
     expect(bridge.sent("get_item").at(-1)).toEqual({ id: last.id });
     expect(heading()).toBe(last.title);
 
     await key("e");
-    expect(rowOf(last.id)).toBeNull();
     expect((document.getElementById("form-title") as HTMLInputElement | null)?.value).toBe(last.title);
     await key("Escape");
     expect(document.getElementById("form-title")).toBeNull();
 
     bridge.answer("delete_item", null);
     await key("Delete");
-    expect(rowOf(last.id)).toBeNull();
     const dialog = screen.getByRole("dialog", { name: "Delete Item" });
     expect(dialog).toHaveAttribute("open");
     await fireEvent.click(within(dialog).getByRole("button", { name: "Delete" }));
@@ -392,13 +391,11 @@ describe("MainLayout over a list still being built", () => {
     expect(bridge.sent("delete_item")).toEqual([{ id: last.id }]);
   });
 
-  it("the keyboard focus follows the selection to a row built later", async () => {
+  it("the keyboard focus follows the selection to the row the key brought in", async () => {
     await showMany();
     rows()[0].focus();
+    // The key's own handler finds no row to focus yet: the list hands the focus on once it is built.
     await key("End");
-    // Not built yet: the focus can only wait on the row it was on.
-    expect(rowOf(last.id)).toBeNull();
-    await vi.runAllTimersAsync();
     const row = rowOf(last.id);
     expect(row).toHaveAttribute("aria-selected", "true");
     expect(document.activeElement).toBe(row);

@@ -1,8 +1,9 @@
 // list-binding.ts — the item list's model and view bound together for ItemList: a new list or
-// search becomes one change, the rest comes in timed steps, and the selection is marked, brought
-// into view and followed by the focus.
+// search becomes one change, the rest comes in timed steps, each read against the list on screen
+// so the model's anchor holds it, and the selection (which the view keeps) is brought into view
+// and followed by the focus.
 import type { ItemSummary } from "../../api/types";
-import { ListModel, screenRows, type ListChange } from "../../list-model";
+import { ListModel, screenRows, type ListChange, type Viewport } from "../../list-model";
 import { inTimedSteps, type StepBudget } from "../../stepped-growth";
 import { ListView } from "./list-view";
 
@@ -16,8 +17,7 @@ export class ListBinding {
   private stopSteps: (() => void) | null = null;
   private viewHeight = 0;
   private readonly resize: ResizeObserver | null = null;
-  private selected: string | null = null;
-  // A selection to bring into view once its row stands where it stays.
+  // A selection to bring into view once its row is shown.
   private pendingScroll: string | null = null;
 
   constructor(
@@ -40,11 +40,10 @@ export class ListBinding {
 
   /** A new list or search. */
   show(items: readonly ItemSummary[], shown: readonly ItemSummary[]): void {
-    const rows = screenRows(this.viewHeight > 0 ? this.viewHeight : window.innerHeight);
-    this.applied(this.model.update(items, shown, this.view.viewport(rows)));
+    this.applied(this.model.update(items, shown, this.viewport()));
     if (this.stopSteps !== null || this.model.complete) return;
     this.stopSteps = inTimedSteps(STEP_BUDGET, (count) => {
-      const change = this.model.step(count);
+      const change = this.model.step(count, this.viewport());
       this.applied(change);
       if (!change.more) this.stopSteps = null;
       return { done: change.done, more: change.more };
@@ -57,8 +56,7 @@ export class ListBinding {
    * leaves the scroll alone.
    */
   select(id: string | null): void {
-    const former = this.selected;
-    this.selected = id;
+    const former = this.view.selected;
     this.view.select(id);
     if (former !== null && id !== former && !this.model.isListed(former)) return;
     this.pendingScroll = id;
@@ -70,11 +68,20 @@ export class ListBinding {
     this.settle();
   }
 
+  private viewport(): Viewport {
+    return this.view.viewport(screenRows(this.viewHeight > 0 ? this.viewHeight : window.innerHeight));
+  }
+
+  // A selection moved by a key (End during a build, too) is brought in with its screens about
+  // it built at once, so it lands among its neighbours and the next steps hold it there.
   private settle(): void {
     const pending = this.pendingScroll;
-    if (pending !== null && this.model.isPlaced(pending)) {
+    const change = pending === null || !this.model.isShown(pending) ? null : this.model.around(pending, this.viewport());
+    if (pending !== null && change !== null) {
       this.pendingScroll = null;
+      if (change.done > 0) this.view.apply(change);
       this.view.row(pending)?.scrollIntoView?.({ block: "nearest" });
+      this.view.hold(pending);
     }
     this.focusSelected();
   }
@@ -84,9 +91,10 @@ export class ListBinding {
   // leaving it on a row no longer selected (and out of the tab order).
   private focusSelected(): void {
     const active = document.activeElement;
-    if (this.selected === null || !(active instanceof HTMLElement) || !this.list.contains(active)) return;
-    if (active.dataset.id === undefined || active.dataset.id === this.selected) return;
-    const row = this.view.row(this.selected);
+    const selected = this.view.selected;
+    if (selected === null || !(active instanceof HTMLElement) || !this.list.contains(active)) return;
+    if (active.dataset.id === undefined || active.dataset.id === selected) return;
+    const row = this.view.row(selected);
     if (row !== undefined && !row.hidden) row.focus({ preventScroll: true });
   }
 }

@@ -2,7 +2,8 @@
 // A row is one element for as long as the model keeps it: moving it to another group moves the
 // element (insertBefore keeps it), and the focus, which a move drops, is put back. A group whose
 // object did not change is not walked. One click and one key handler on the list serve every
-// row. A row that stays on screen across a change stays where it stood.
+// row. The view owns the selection's mark. The row the model names as the change's anchor
+// stays where it stood on screen, at any scroll offset.
 import type { ListChange, ListModel, Viewport } from "../../list-model";
 import type { RowGroup } from "../../row-groups";
 import { createItemRow, rowOfEvent, setRowSelected, showSummary } from "./item-row";
@@ -12,7 +13,15 @@ export class ListView {
   private readonly boxes = new Map<number, { box: HTMLElement; group: RowGroup | null }>();
   // A row's group is the box it stands in: no table of 10,000 ids for it.
   private readonly keyOfBox = new Map<Element, number>();
-  private selected: string | null = null;
+  // The selected id: its row carries the mark, and rows built later take it as they are made.
+  #selected: string | null = null;
+  // The last change's anchor and where it stands on screen. A row off screen skips its layout
+  // at an estimated height and takes its own once near the screen, in the frame that paints
+  // it: rows shown above the anchor would push it there. Their groups' new sizes are seen
+  // after that layout and before the paint, and the scroll takes the anchor back; until the
+  // user scrolls.
+  #held: { row: HTMLElement; top: number } | null = null;
+  readonly #sizes: ResizeObserver | null = null;
 
   constructor(
     private readonly list: HTMLElement,
@@ -21,11 +30,16 @@ export class ListView {
   ) {
     list.addEventListener("click", this.onclick);
     list.addEventListener("keydown", this.onkeydown);
+    list.addEventListener("scroll", this.onscroll, { passive: true });
+    if (typeof ResizeObserver === "function") this.#sizes = new ResizeObserver(() => this.keepHeld());
   }
 
   destroy(): void {
+    this.#sizes?.disconnect();
+    this.#held = null;
     this.list.removeEventListener("click", this.onclick);
     this.list.removeEventListener("keydown", this.onkeydown);
+    this.list.removeEventListener("scroll", this.onscroll);
     for (const { box } of this.boxes.values()) box.remove();
     this.boxes.clear();
     this.keyOfBox.clear();
@@ -46,28 +60,37 @@ export class ListView {
         inView.push(row.dataset.id as string);
       }
     }
-    const selected = this.selected === null ? undefined : this.rows.get(this.selected);
-    const onScreen = selected !== undefined && !selected.hidden && overlaps(selected.getBoundingClientRect(), view);
-    return { inView, selectedInView: onScreen ? this.selected : null, rows };
+    const selected = this.#selected === null ? undefined : this.rows.get(this.#selected);
+    const onScreen = selected !== undefined && !selected.hidden && view.height > 0 && overlaps(selected.getBoundingClientRect(), view);
+    return { inView, selectedInView: onScreen ? this.#selected : null, rows };
+  }
+
+  get selected(): string | null {
+    return this.#selected;
   }
 
   /** Marks the selected row; rows built later take the mark as they are made. */
   select(id: string | null): void {
-    if (id === this.selected) return;
-    const former = this.selected === null ? undefined : this.rows.get(this.selected);
+    if (id === this.#selected) return;
+    const former = this.#selected === null ? undefined : this.rows.get(this.#selected);
     if (former !== undefined) setRowSelected(former, false);
-    this.selected = id;
+    this.#selected = id;
     const row = id === null ? undefined : this.rows.get(id);
     if (row !== undefined) setRowSelected(row, true);
+  }
+
+  /** Holds the row where it stands now (a row just scrolled into view), as a change's anchor is held. */
+  hold(id: string): void {
+    const row = this.rows.get(id);
+    this.#held = row === undefined || row.hidden ? null : { row, top: row.getBoundingClientRect().top };
   }
 
   /** Makes the page match `change`, keeping the focus and the anchor row where they were. */
   apply(change: ListChange): void {
     const active = document.activeElement;
     const focused = active instanceof HTMLElement && this.list.contains(active) ? active.dataset.id : undefined;
-    const anchor = change.toTop ? undefined : this.anchorRow(change.anchor);
-    const anchorId = anchor?.dataset.id;
-    const anchorTop = anchor?.getBoundingClientRect().top;
+    const anchor = change.anchor === null ? undefined : this.rows.get(change.anchor);
+    const anchorTop = anchor === undefined || anchor.hidden ? undefined : anchor.getBoundingClientRect().top;
 
     const touched = new Set<number>();
     // A box that loses every row leaves the page with them in one change, not one a row: an
@@ -102,11 +125,12 @@ export class ListView {
     }
     this.placeGroups(change.groups, touched);
 
+    this.#held = null;
     if (change.toTop) this.list.scrollTop = 0;
-    else if (anchorId !== undefined && anchorTop !== undefined) {
-      const now = this.rows.get(anchorId);
-      const moved = now === undefined || now.hidden ? 0 : now.getBoundingClientRect().top - anchorTop;
-      if (moved !== 0) this.list.scrollTop += moved;
+    else if (anchor !== undefined && anchorTop !== undefined && anchor.isConnected && !anchor.hidden) {
+      // Rows built or shown above it push it down: the scroll takes it back (down to the top).
+      this.#held = { row: anchor, top: anchorTop };
+      this.keepHeld();
     }
     if (focused !== undefined && document.activeElement !== this.rows.get(focused)) {
       const row = this.rows.get(focused);
@@ -122,6 +146,7 @@ export class ListView {
       if (entry === undefined) {
         const box = document.createElement("div");
         box.className = "row-group";
+        this.#sizes?.observe(box);
         entry = { box, group: null };
         this.boxes.set(group.key, entry);
         this.keyOfBox.set(box, group.key);
@@ -134,6 +159,7 @@ export class ListView {
     }
     for (const [key, { box }] of this.boxes) {
       if (keys.has(key)) continue;
+      this.#sizes?.unobserve(box);
       box.remove();
       this.boxes.delete(key);
       this.keyOfBox.delete(box);
@@ -157,7 +183,7 @@ export class ListView {
     for (const id of group.ids) {
       let row = this.rows.get(id);
       if (row === undefined) {
-        row = createItemRow(this.model.summary(id) as NonNullable<ReturnType<ListModel["summary"]>>, id === this.selected);
+        row = createItemRow(this.model.summary(id) as NonNullable<ReturnType<ListModel["summary"]>>, id === this.#selected);
         row.hidden = !this.model.isVisible(id);
         this.rows.set(id, row);
       }
@@ -169,14 +195,6 @@ export class ListView {
 
   private groupKey(row: HTMLElement): number | undefined {
     return row.parentElement === null ? undefined : this.keyOfBox.get(row.parentElement);
-  }
-
-  // The row to hold in place: the one asked for, else the first shown on screen; none at the top.
-  private anchorRow(id: string | null): HTMLElement | undefined {
-    if (this.list.scrollTop <= 0) return undefined;
-    const row = id === null ? undefined : this.rows.get(id);
-    if (row !== undefined && !row.hidden) return row;
-    return this.firstOnScreen(this.list.getBoundingClientRect().top) ?? undefined;
   }
 
   private firstOnScreen(top: number): HTMLElement | null {
@@ -202,6 +220,24 @@ export class ListView {
       next = box.firstElementChild as HTMLElement | null;
     }
   }
+
+  private keepHeld(): void {
+    const held = this.#held;
+    if (held === null) return;
+    if (!held.row.isConnected || held.row.hidden) {
+      this.#held = null;
+      return;
+    }
+    const moved = held.row.getBoundingClientRect().top - held.top;
+    if (Math.abs(moved) >= 0.5) this.list.scrollTop += moved;
+  }
+
+  // The scroll that holds the anchor leaves it where it stood; any other is the user's, who now
+  // looks at other rows.
+  private readonly onscroll = () => {
+    const held = this.#held;
+    if (held !== null && Math.abs(held.row.getBoundingClientRect().top - held.top) >= 1) this.#held = null;
+  };
 
   private readonly onclick = (event: MouseEvent) => {
     const row = rowOfEvent(this.list, event);
