@@ -5,10 +5,25 @@
 // again, one whose kept ids are spread through the list, ones of all-new ids), from the list's
 // top and scrolled to its end, each timed to the list settled. And the road from a vault of
 // 100 logins: a backup holding them among `n`, spread, twice; two saves by E and Ctrl+S; all-new
-// ids; a delete; all-new ids again from the list's end. Nothing timed is asserted; a flow whose
-// screen did not end right (row count, the renamed row, the new rows) fails.
+// ids; a delete; all-new ids again from the list's end. The re-import road: from 100 logins, a
+// backup whose first rows are they, twice, then saves typed key by key. The clear-search road: a
+// search for one row's exact title, its row clicked, the search cleared. Nothing timed is
+// asserted; a flow whose screen did not end right (row count, the renamed row, the new rows) fails.
 import type { ItemSummary } from "../src/lib/api/types";
-import { farQuery, makeListVaults, makeRoadVaults, renamed, type Backup, type Caller, type ListVaults, type RoadVaults } from "./list-vaults";
+import {
+  farQuery,
+  makeListVaults,
+  makeRoadVaults,
+  makeSeededVault,
+  makeSharedRoadVaults,
+  renamed,
+  type Backup,
+  type Caller,
+  type ListVaults,
+  type RoadVaults,
+  type SeededVault,
+  type SharedRoadVaults,
+} from "./list-vaults";
 import {
   scrollIntoSight,
   scrollList,
@@ -182,9 +197,9 @@ export class ListFlows {
   }
 
   /** Selects the row at `index` and waits for its detail. */
-  private async select(index: number): Promise<ItemSummary> {
+  private async select(index: number, { scroll = true } = {}): Promise<ItemSummary> {
     const row = this.rows[index];
-    if (!(await this.ui.run(scrollIntoSight, rowOf(row.id)))) throw new Error(`row ${index + 1} is not in the page`);
+    if (scroll && !(await this.ui.run(scrollIntoSight, rowOf(row.id)))) throw new Error(`row ${index + 1} is not in the page`);
     await this.ui.click(rowOf(row.id));
     await this.ui.waitFor(`${rowOf(row.id)}[aria-selected="true"]`);
     await this.ui.run(
@@ -204,15 +219,20 @@ export class ListFlows {
   }
 
   /** Edit (the detail's button, or E on the row), a new title, Ctrl+S, to the list settled with
-   * the renamed row in it; when `scrolled`, the list is scrolled to its end before the save. */
-  async save(name: string, index: number, suffix: string, { byKey = false, scrolled = false } = {}): Promise<void> {
-    const row = await this.select(index);
+   * the renamed row in it; when `scrolled`, the list is scrolled to its end before the save.
+   * When `typed`, the suffix is typed key by key at the title's end instead of the title filled,
+   * and the user waits `pauseMs` before the save. */
+  async save(name: string, index: number, suffix: string, { byKey = false, scrolled = false, typed = false, pauseMs = 0 } = {}): Promise<void> {
+    // A row typed into is clicked where it stands, as a user does.
+    const row = await this.select(index, { scroll: !typed });
     const title = renamed(row, suffix);
     if (byKey) await this.ui.press(rowOf(row.id), "e");
     else await this.ui.click(EDIT);
     await this.ui.waitFor("#form-title");
-    await this.ui.fill("#form-title", title);
+    if (typed) await this.ui.type("#form-title", title.slice(row.title.length));
+    else await this.ui.fill("#form-title", title);
     if (scrolled) await this.scroll(name, "end");
+    if (pauseMs > 0) await new Promise((resolve) => setTimeout(resolve, pauseMs));
     await this.timed(name, { rows: this.n, startOn: "keydown", present: `${rowOf(row.id)}[aria-label^="${title}, "]`, absent: "form.edit-pane-form" }, () =>
       this.ui.press("#form-title", "Control+s"),
     );
@@ -295,6 +315,41 @@ export class ListFlows {
     await this.delete(`${p}delete of the eighth row`, 7);
     await this.import(`${p}all-new ids, scrolled to the end`, vaults.fresh2, { scrolled: true });
   }
+
+  /** From a vault of 100 logins: a backup whose first rows are they (ids kept) imported twice,
+   * then the sixth row saved twice, E, the title's new words typed key by key, a moment's wait
+   * and Ctrl+S. */
+  async reimportRoad(vaults: SharedRoadVaults): Promise<void> {
+    const p = "re-import road: ";
+    await this.firstBuild(`${p}first build of ${this.n} rows`);
+    await this.import(`${p}import of a backup of ${vaults.shared.rows.length} whose first rows are the vault's`, vaults.shared);
+    await this.import(`${p}the same backup again`, vaults.shared);
+    const typed = { byKey: true, typed: true, pauseMs: 1000 };
+    await this.save(`${p}first save after it (the sixth row, E, typed, Ctrl+S)`, 5, "renamed 0", typed);
+    await this.save(`${p}second save`, 5, "renamed 1", typed);
+  }
+
+  /** The exact title of the row N-5 searched, its row clicked, and Clear search to every row. */
+  async clearSearchRoad(): Promise<void> {
+    const p = "clear-search road: ";
+    await this.firstBuild(`${p}first build of ${this.n} rows`);
+    const row = this.rows[this.n - 6];
+    await this.timed(`${p}search the title of row ${this.n - 5} to its one match`, { rows: 1, present: rowOf(row.id) }, () => this.ui.fill(SEARCH, row.title));
+    await this.ui.click(rowOf(row.id));
+    await this.ui.waitFor(`${rowOf(row.id)}[aria-selected="true"]`);
+    await this.timed(`${p}Clear search with that row selected, to every row`, { rows: this.n, startOn: "click", present: rowOf(row.id) }, () =>
+      this.ui.click('button[aria-label="Clear search"]'),
+    );
+    const where = await this.ui.run(
+      ([list, id]: [string, string]) => {
+        const box = document.querySelector(list)!.getBoundingClientRect();
+        const r = document.querySelector(`${list} [role="option"][data-id="${id}"]`)!.getBoundingClientRect();
+        return { onScreen: r.bottom > box.top && r.top < box.bottom, scrollTop: Math.round(document.querySelector(list)!.scrollTop) };
+      },
+      [LIST, row.id] as [string, string],
+    );
+    this.log(`${p}after Clear search the found row is ${where.onScreen ? "on screen" : "off screen"} (list scrolled to ${where.scrollTop} px)`);
+  }
 }
 
 /** One run of flows, as both engines' benches run it: its vaults, its flows, its figures' file. */
@@ -306,7 +361,9 @@ export interface ListRun<V extends { folder: string; vault: ItemSummary[] }> {
   flows: (flows: ListFlows, vaults: V) => Promise<void>;
 }
 
-export const LIST_RUNS: [ListRun<ListVaults>, ListRun<RoadVaults>] = [
+export const LIST_RUNS: [ListRun<ListVaults>, ListRun<RoadVaults>, ListRun<SharedRoadVaults>, ListRun<SeededVault>] = [
   { name: "list replies", file: "ui-list-replies", make: makeListVaults, flows: (f, v) => f.all(v) },
   { name: "the road from 100 logins", file: "ui-list-road", make: makeRoadVaults, flows: (f, v) => f.road(v) },
+  { name: "the re-import road", file: "ui-list-reimport", make: makeSharedRoadVaults, flows: (f, v) => f.reimportRoad(v) },
+  { name: "the clear-search road", file: "ui-list-clear-search", make: makeSeededVault, flows: (f) => f.clearSearchRoad() },
 ];

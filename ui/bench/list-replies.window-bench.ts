@@ -117,4 +117,6 @@ function bench<V extends { folder: string; vault: ItemSummary[] }>(run: ListRun<
 for (const N of SIZES) {
   bench(LIST_RUNS[0], N);
   bench(LIST_RUNS[1], N);
+  bench(LIST_RUNS[2], N);
+  bench(LIST_RUNS[3], N);
 }

@@ -5,6 +5,8 @@
 // the last far down, among `n` - SHARED new ones that sort between them; "fresh" and "fresh2"
 // hold `n` logins of ids the vault never had. The road: a vault of SHARED logins whose titles are
 // spread through the seeded order, a backup that holds them among `n`, and two of all-new ids.
+// The re-import road: a vault of the first SHARED logins (by title) and a backup whose first
+// SHARED rows are they, ids kept. The clear-search road: a vault of `n` seeded logins.
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -174,6 +176,45 @@ export async function makeRoadVaults(vault: Caller, n: number, password: string)
   checkBackups(rows, n, { spread, fresh, fresh2 }, { spread: SHARED });
   checkSpread(rows, spread);
   return { folder, vault: rows, spread, fresh, fresh2 };
+}
+
+export interface SharedRoadVaults {
+  folder: string;
+  /** The vault of SHARED logins. */
+  vault: ItemSummary[];
+  /** Those SHARED as its first rows, among `n`. */
+  shared: Backup;
+}
+
+/** Makes the re-import road's vault in `vault` (a host with no vault yet; left unlocked): the
+ * first SHARED seeded logins by title, and a backup of `n` whose first SHARED rows are they. */
+export async function makeSharedRoadVaults(vault: Caller, n: number, password: string): Promise<SharedRoadVaults> {
+  const folder = mkdtempSync(path.join(tmpdir(), "tarvokseal-reimport-backups-"));
+  const logins = seededLogins(n);
+  const first = logins.map((_, i) => i).sort((a, b) => byTitle(titleOf(logins[a]), titleOf(logins[b]))).slice(0, SHARED);
+  const start = path.join(folder, "start.tarvok-backup");
+  await vault.call("create_vault", { password });
+  await vault.call("host.seed", { items: first.map((i) => logins[i]) });
+  await exportTo(vault, start);
+  const rows = await vault.call<ItemSummary[]>("list_items");
+  const shared = await backupOf(folder, "shared", password, start, range(GROWN_FROM, n - SHARED));
+  const head = (list: ItemSummary[]) => list.slice(0, SHARED).map((item) => item.id).join();
+  if (rows.length !== SHARED || head(shared.rows) !== head(rows)) throw new Error("the backup's first rows are not the vault's");
+  checkBackups(rows, n, { shared }, { shared: SHARED });
+  return { folder, vault: rows, shared };
+}
+
+export interface SeededVault {
+  folder: string;
+  vault: ItemSummary[];
+}
+
+/** A vault of `n` seeded logins in `vault` (a host with no vault yet; left unlocked). */
+export async function makeSeededVault(vault: Caller, n: number, password: string): Promise<SeededVault> {
+  const folder = mkdtempSync(path.join(tmpdir(), "tarvokseal-seeded-"));
+  await vault.call("create_vault", { password });
+  await vault.call("host.seed", { items: seededLogins(n) });
+  return { folder, vault: await vault.call<ItemSummary[]>("list_items") };
 }
 
 /** The title of `row` with a suffix: a rename that keeps the row's place. */

@@ -1,6 +1,7 @@
 // summaries.ts — a new list of item summaries that keeps the previous object for every summary
 // that did not change, so what was built from it (its row, its search keys) sees the same value
-// and does no work again. Pure.
+// and does no work again; and a saved summary put in its row's place when the order keeps it
+// there. Pure.
 import type { ItemSummary } from "./api/types";
 
 /** Whether two summaries show the same. */
@@ -23,4 +24,35 @@ export function keepUnchanged(previous: readonly ItemSummary[], next: ItemSummar
     const kept = before.get(item.id);
     return kept !== undefined && sameSummary(kept, item) ? kept : item;
   });
+}
+
+// The back end's sort key of a title: ASCII letters lower-cased, compared byte by byte, equal
+// keys in the vault's order. Only ASCII titles are keyed here (JavaScript's string order is the
+// byte order for them); any other title answers null.
+function asciiTitleKey(title: string): string | null {
+  return /^[\x00-\x7f]*$/.test(title) ? title.replace(/[A-Z]/g, (c) => c.toLowerCase()) : null;
+}
+
+/**
+ * `items` (the list in the back end's order) with `saved` in place of the summary of its id,
+ * when the back end's order is sure to keep it there: its title's key lies strictly between
+ * those of the rows around it. Answers null otherwise (a new item, a row that moves, a tie,
+ * a title this module does not key), for the caller to fetch the list.
+ */
+export function withSavedInPlace(items: readonly ItemSummary[], saved: ItemSummary): ItemSummary[] | null {
+  const at = items.findIndex((item) => item.id === saved.id);
+  if (at < 0) return null;
+  const key = asciiTitleKey(saved.title);
+  if (key === null) return null;
+  if (at > 0) {
+    const before = asciiTitleKey(items[at - 1].title);
+    if (before === null || !(before < key)) return null;
+  }
+  if (at + 1 < items.length) {
+    const after = asciiTitleKey(items[at + 1].title);
+    if (after === null || !(key < after)) return null;
+  }
+  const next = items.slice();
+  next[at] = sameSummary(items[at], saved) ? items[at] : saved;
+  return next;
 }

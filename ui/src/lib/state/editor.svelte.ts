@@ -2,7 +2,7 @@
 // Field dialogs, the discard question and saving. One instance per MainLayout; it goes with
 // the layout on lock, and every unsaved value with it.
 import { vaultApi } from "../api/vault-api";
-import type { FieldKind, ItemDetail, ItemKind, Template, TemplateKind } from "../api/types";
+import type { FieldKind, ItemDetail, ItemKind, ItemSummary, Template, TemplateKind } from "../api/types";
 import { failureText } from "../failure-text";
 import { releaseFocusWithin } from "../focus-release";
 import { fieldKeyFromLabel, isFieldKeyTaken } from "../field-key";
@@ -21,8 +21,9 @@ export const DUPLICATE_KEY_MESSAGE = "A field with this key already exists.";
 
 /** What the editor needs of the layout around it. */
 export interface EditorHost {
-  /** With `reselect` false the list is reloaded and the selection left as it is. */
-  loadItemList(options?: { reselect?: boolean }): Promise<void>;
+  /** With `reselect` false the list is reloaded and the selection left as it is; `saved` is
+   * the saved item's summary. */
+  loadItemList(options?: { reselect?: boolean; saved?: ItemSummary }): Promise<void>;
   selectItem(id: string): unknown;
   notify(type: "success" | "error", text: string): void;
 }
@@ -195,12 +196,12 @@ export class EditorState {
       const saved = await vaultApi.saveItem(buildItemInput(this.values));
       if (opening === this.opening) {
         if (this.isEditing) this.close();
-        await this.host.loadItemList();
+        await this.host.loadItemList({ saved });
         this.host.selectItem(saved.id);
       } else {
         // The form was opened anew meanwhile (New Item, a card, "Discard"): the list shows the
         // saved item, but selecting it would close the new form, or question it when dirty.
-        await this.host.loadItemList({ reselect: false });
+        await this.host.loadItemList({ reselect: false, saved });
       }
       this.host.notify("success", "Item saved.");
     } catch (failure) {

@@ -6,7 +6,7 @@ import { vaultApi } from "../api/vault-api";
 import type { ItemDetail, ItemSummary } from "../api/types";
 import { failureText, hasCode, ITEM_NOT_FOUND_MESSAGE } from "../failure-text";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
-import { keepUnchanged } from "../summaries";
+import { keepUnchanged, withSavedInPlace } from "../summaries";
 import { EditorState } from "./editor.svelte";
 
 export type NotifyType = "success" | "error";
@@ -77,20 +77,25 @@ export class MainLayoutState {
   /**
    * Reloads the list and re-selects the former item when still listed, else the first. With
    * `reselect` false the selection and the right pane are left alone (a save that answers after
-   * the editor was opened anew must not close or question the new form).
+   * the editor was opened anew must not close or question the new form). `saved`: the reply of
+   * the save that asks for the reload.
    */
-  async loadItemList({ reselect = true }: { reselect?: boolean } = {}): Promise<void> {
+  async loadItemList({ reselect = true, saved }: { reselect?: boolean; saved?: ItemSummary } = {}): Promise<void> {
     const request = ++this.listRequest;
-    let items: ItemSummary[];
-    try {
-      items = await vaultApi.listItems();
-    } catch (failure) {
-      if (request === this.listRequest && hasCode(failure, "Locked")) this.hooks.onlock();
-      return;
+    // A save whose row keeps its place changes that row alone: the list is not fetched again,
+    // since taking in every summary of a long list holds the page for a long frame.
+    let items = saved === undefined ? null : withSavedInPlace(this.items, saved);
+    if (items === null) {
+      try {
+        items = await vaultApi.listItems();
+      } catch (failure) {
+        if (request === this.listRequest && hasCode(failure, "Locked")) this.hooks.onlock();
+        return;
+      }
+      if (request !== this.listRequest) return;
+      // A reply repeats every summary: the unchanged ones stay the objects the rows were built from.
+      items = keepUnchanged(this.items, items);
     }
-    if (request !== this.listRequest) return;
-    // A reply repeats every summary: the unchanged ones stay the objects the rows were built from.
-    items = keepUnchanged(this.items, items);
     this.items = items;
     if (!reselect) {
       // Nothing is selected for the user; a selection that is gone is only dropped.

@@ -315,7 +315,9 @@ describe("MainLayout", () => {
     // The reply's whole chain: the save, the list's reload, and what that reload then does.
     await settle();
     await settle();
-    expect(bridge.sent("list_items")).toHaveLength(2);
+    // The renamed row keeps its place: the list shows the reply's summary without a fetch.
+    expect(bridge.sent("list_items")).toHaveLength(1);
+    expect(within(screen.getByRole("listbox", { name: "Vault items" })).getByRole("option", { name: /^Bank renamed/ })).toBeTruthy();
     expect(bridge.sent("get_item")).toHaveLength(detailLoads);
     expect(heading()).toBe("New password");
     expect(title().value).toBe(typeInNewForm ? "Half typed" : "");
