@@ -83,6 +83,6 @@ describe("a save over the list", () => {
     // Every other row keeps the summary it was built from.
     expect(state.items.filter((item) => item.id !== id).every((item) => before.includes(item))).toBe(true);
     await vi.waitFor(() => expect(state.detail).toMatchObject({ id, title: to }));
-    expect(state.isEditing).toBe(false);
+    expect(state.editor.isEditing).toBe(false);
   });
 });
