@@ -35,7 +35,7 @@ function stats(samples: number[]): Stats {
 /** The page's filter module, bundled for evaluation in the page (a plain expression, no tag). */
 function filterBundle(): string {
   const out = buildSync({
-    entryPoints: [path.join(UI_DIR, "src/lib/filter.ts")],
+    entryPoints: [path.join(UI_DIR, "src/lib/list/filter.ts")],
     bundle: true,
     write: false,
     format: "iife",
@@ -135,7 +135,7 @@ for (const N of [1_000, 10_000]) test(`item browser at ${N} logins`, async ({ ap
   await page.evaluate(filterBundle());
   const compute = await page.evaluate(
     ({ items, query }) => {
-      const f = (window as unknown as { __benchFilter: typeof import("../src/lib/filter") }).__benchFilter;
+      const f = (window as unknown as { __benchFilter: typeof import("../src/lib/list/filter") }).__benchFilter;
       const t0 = performance.now();
       const index = f.buildSearchIndex(items as ItemSummary[]);
       const indexMs = performance.now() - t0;

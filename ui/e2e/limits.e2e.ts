@@ -5,8 +5,8 @@
 // period and the master password's minimum. The cases come from the kinds' tables and
 // limits.ts, so a figure changed on one side alone fails here.
 import type { GeneratorConfig, ItemDetail, ItemKind, ItemSummary, Settings, TotpCode, TotpUriInfo } from "../src/lib/api/types";
-import { buildItemInput, emptyEditorValues, type EditorValues } from "../src/lib/item-input";
-import { FIELD_KINDS, formKey, textMembersOf, type TextMember } from "../src/lib/item-kinds";
+import { buildItemInput, emptyEditorValues, type EditorValues } from "../src/lib/items/item-input";
+import { FIELD_KINDS, formKey, textMembersOf, type TextMember } from "../src/lib/items/item-kinds";
 import {
   AUTO_LOCK_MINUTES,
   CLIPBOARD_CLEAR_SECONDS,

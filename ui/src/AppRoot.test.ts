@@ -4,7 +4,7 @@ import "./test-support/dialog-polyfill";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/svelte";
 import AppRoot from "./AppRoot.svelte";
-import { setBridge } from "./lib/bridge";
+import { setBridge } from "./lib/api/bridge";
 import { FakeBridge } from "./test-support/fake-bridge";
 import { settle } from "./test-support/scripted-bridge";
 

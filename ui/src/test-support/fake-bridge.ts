@@ -1,7 +1,7 @@
 // A scripted stand-in for the shell's page bridge: records every call and answers from a
 // per-command script; events are delivered by hand with emit().
 import { vi } from "vitest";
-import type { ShellBridge } from "../lib/bridge";
+import type { ShellBridge } from "../lib/api/bridge";
 
 type Answer = (args: object) => unknown;
 

@@ -1,6 +1,6 @@
 // A page bridge whose replies a test hands out by hand, one call at a time and in any order,
 // for checking what the screens do with late, out-of-order and failed replies.
-import type { ShellBridge } from "../lib/bridge";
+import type { ShellBridge } from "../lib/api/bridge";
 
 export interface PendingCall {
   cmd: string;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge";
+import { setBridge } from "./bridge";
 import { listen } from "./events";
 import { FakeBridge } from "../../test-support/fake-bridge";
 

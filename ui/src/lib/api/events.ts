@@ -1,6 +1,6 @@
 // events.ts — hears a back-end event from any target. Keeps nothing beyond the one
 // subscription id that the returned operation is bound to.
-import { getBridge } from "../bridge";
+import { getBridge } from "./bridge";
 
 export type Unsubscribe = () => Promise<void>;
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge";
+import { setBridge } from "./bridge";
 import { invokeCommand, UNEXPECTED_ERROR_MESSAGE } from "./invoke";
 import { FakeBridge } from "../../test-support/fake-bridge";
 

@@ -1,6 +1,6 @@
 // invoke.ts — calls one back-end command and turns every failure into one CommandError.
 // Stateless; handles no failure itself, it only gives each one the same shape.
-import { getBridge } from "../bridge";
+import { getBridge } from "./bridge";
 import type { ErrorCode } from "./types";
 
 export interface CommandError {

@@ -1,6 +1,6 @@
 // types.ts — the JSON shapes that the back end's commands take and answer, as the page sees them.
-import type { DetailTexts, InputTexts } from "../item-kinds";
-import type { FieldKind, ItemKind } from "../kind-names";
+import type { DetailTexts, InputTexts } from "../items/item-kinds";
+import type { FieldKind, ItemKind } from "../items/kind-names";
 
 export type { FieldKind, ItemKind };
 

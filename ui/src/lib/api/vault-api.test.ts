@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge";
+import { setBridge } from "./bridge";
 import { vaultApi } from "./vault-api";
 import type { GeneratorConfig, ItemInput, Settings } from "./types";
 import { FakeBridge } from "../../test-support/fake-bridge";

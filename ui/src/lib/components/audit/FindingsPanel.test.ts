@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "@testing-library/svelte";
 import { tick } from "svelte";
 import type { AuditReport } from "../../api/types";
-import type { AuditTab } from "./audit-tabs";
+import type { AuditTab } from "../../audit/audit-tabs";
 import FindingsPanel from "./FindingsPanel.svelte";
 
 // Well past the first entries, well short of one growth step.

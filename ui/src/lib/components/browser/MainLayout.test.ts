@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, getDefaultNormalizer, render, screen, within } from "@testing-library/svelte";
 import { tick } from "svelte";
 import MainLayout from "./MainLayout.svelte";
-import { setBridge } from "../../bridge";
+import { setBridge } from "../../api/bridge";
 import type { ItemDetail, ItemSummary } from "../../api/types";
 import { ScriptedBridge, settle } from "../../../test-support/scripted-bridge";
 

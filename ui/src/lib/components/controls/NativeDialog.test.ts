@@ -5,7 +5,7 @@ import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/svelte";
 import { createRawSnippet } from "svelte";
 import NativeDialog from "./NativeDialog.svelte";
-import { layers } from "../../state/layers.svelte";
+import { layers } from "../../dialogs/layers.svelte";
 import { isShownModal } from "../../../test-support/dialog-polyfill";
 
 // Shown, and modal by the dialog's own means rather than the platform's (which restyles the page).

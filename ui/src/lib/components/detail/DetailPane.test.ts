@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/svelte";
 import DetailPane from "./DetailPane.svelte";
 import type { ItemDetail } from "../../api/types";
-import { setBridge } from "../../bridge";
+import { setBridge } from "../../api/bridge";
 import { ScriptedBridge, settle } from "../../../test-support/scripted-bridge";
 
 const base = { created: 1, updated: 1 };

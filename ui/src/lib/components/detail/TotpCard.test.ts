@@ -3,7 +3,7 @@ import "@testing-library/svelte/vitest";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render, screen } from "@testing-library/svelte";
 import TotpCard from "./TotpCard.svelte";
-import { setBridge } from "../../bridge";
+import { setBridge } from "../../api/bridge";
 import { tick } from "svelte";
 import { ScriptedBridge } from "../../../test-support/scripted-bridge";
 

@@ -1,10 +1,10 @@
 import { cleanup, fireEvent, render } from "@testing-library/svelte";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ItemDetail, ItemKind } from "../../api/types";
-import { KEEP_STORED_HINT, buildItemInput } from "../../item-input";
-import { CONTACT_MEMBERS, formKey, textMembersOf, type TextMember } from "../../item-kinds";
-import { ITEM_KIND_NAMES } from "../../kind-names";
-import { EditorState } from "../../state/editor.svelte";
+import { KEEP_STORED_HINT, buildItemInput } from "../../items/item-input";
+import { CONTACT_MEMBERS, formKey, textMembersOf, type TextMember } from "../../items/item-kinds";
+import { ITEM_KIND_NAMES } from "../../items/kind-names";
+import { EditorState } from "../../editor/editor.svelte";
 import ItemEditor from "./ItemEditor.svelte";
 import MemberRow from "./MemberRow.svelte";
 

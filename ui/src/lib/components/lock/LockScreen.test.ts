@@ -4,7 +4,7 @@ import "../../../test-support/dialog-polyfill";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/svelte";
 import LockScreen from "./LockScreen.svelte";
-import { setBridge } from "../../bridge";
+import { setBridge } from "../../api/bridge";
 import { ScriptedBridge, settle } from "../../../test-support/scripted-bridge";
 
 // Each case mounts whole screens; a busy machine needs more than the default 5 s.

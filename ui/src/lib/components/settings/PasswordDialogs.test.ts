@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/svelte";
 import ChangePasswordDialog from "./ChangePasswordDialog.svelte";
 import ImportDialog from "./ImportDialog.svelte";
-import { setBridge } from "../../bridge";
+import { setBridge } from "../../api/bridge";
 import { ScriptedBridge, settle } from "../../../test-support/scripted-bridge";
 
 afterEach(() => setBridge(null));

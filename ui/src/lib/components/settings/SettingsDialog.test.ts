@@ -4,7 +4,7 @@ import "../../../test-support/dialog-polyfill";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/svelte";
 import SettingsDialog from "./SettingsDialog.svelte";
-import { setBridge } from "../../bridge";
+import { setBridge } from "../../api/bridge";
 import { ScriptedBridge, settle } from "../../../test-support/scripted-bridge";
 
 afterEach(() => setBridge(null));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ItemSummary } from "./api/types";
+import type { ItemSummary } from "../api/types";
 import { ListModel, type ListChange, type Viewport } from "./list-model";
 import { GROUP_MAX, GROUP_MIN } from "./row-groups";
 

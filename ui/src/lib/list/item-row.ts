@@ -2,10 +2,10 @@
 // of them, and a component instance each (its effects, its handlers) cost more memory than the
 // row's elements. The list hands clicks and keys to its rows from one handler of its own.
 // Text goes in through textContent only.
-import type { ItemSummary } from "../../api/types";
-import { monogramInitials } from "../../monogram";
-import "../../../styles/monogram.css";
-import "../../../styles/item-row.css";
+import type { ItemSummary } from "../api/types";
+import { monogramInitials } from "./monogram";
+import "../../styles/monogram.css";
+import "../../styles/item-row.css";
 
 function span(className: string, text?: string): HTMLSpanElement {
   const element = document.createElement("span");

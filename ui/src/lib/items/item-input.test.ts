@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Template } from "./api/types";
+import type { Template } from "../api/types";
 import {
   buildItemInput,
   draftsFromDetail,

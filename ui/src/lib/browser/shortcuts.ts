@@ -2,9 +2,9 @@
 // apart from the DOM: given one key-down event and a small view of the screen's state, it
 // answers the one action to run and whether the event's default is to be cancelled. Then the
 // handler itself, which reads that view off the item browser and runs the action.
-import { layers } from "./state/layers.svelte";
-import { dialogStack } from "./state/dialog-stack";
-import type { MainLayoutState } from "./state/main-layout.svelte";
+import { layers } from "../dialogs/layers.svelte";
+import { dialogStack } from "../dialogs/dialog-stack";
+import type { MainLayoutState } from "./main-layout.svelte";
 
 /** Where the keyboard focus is, as far as the handler cares. */
 export type FocusPlace =

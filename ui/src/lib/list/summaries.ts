@@ -2,7 +2,7 @@
 // that did not change, so what was built from it (its row, its search keys) sees the same value
 // and does no work again; and a saved summary put in its row's place when the order keeps it
 // there. Pure.
-import type { ItemSummary } from "./api/types";
+import type { ItemSummary } from "../api/types";
 
 /** Whether two summaries show the same. */
 export function sameSummary(a: ItemSummary, b: ItemSummary): boolean {

@@ -1,7 +1,7 @@
 // audit-tabs.ts — the four kinds of audit finding as the dashboard shows them: each one's metric
 // card (count, glyph, hint) and findings header. Pure; the report's values pass unformatted.
-import type { AuditReport } from "../../api/types";
-import type { IconName } from "../../icons";
+import type { AuditReport } from "../api/types";
+import type { IconName } from "../icons";
 
 export type AuditTab = "reused" | "weak" | "stale" | "2fa";
 

@@ -8,7 +8,7 @@
 // whatever stood on screen around it is there; a list that keeps nothing on screen starts at
 // its top. Everything else comes in steps, the shown rows first, in list order, then the hidden
 // ones. Pure: no page access.
-import type { ItemSummary } from "./api/types";
+import type { ItemSummary } from "../api/types";
 import { RowGroups, type RowGroup } from "./row-groups";
 import { sameSummary } from "./summaries";
 

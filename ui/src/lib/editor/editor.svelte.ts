@@ -4,8 +4,8 @@
 import { vaultApi } from "../api/vault-api";
 import type { FieldKind, ItemDetail, ItemKind, ItemSummary, Template, TemplateKind } from "../api/types";
 import { failureText } from "../failure-text";
-import { releaseFocusWithin } from "../focus-release";
-import { fieldKeyFromLabel, isFieldKeyTaken } from "../field-key";
+import { releaseFocusWithin } from "../dialogs/focus-release";
+import { fieldKeyFromLabel, isFieldKeyTaken } from "../items/field-key";
 import {
   buildItemInput,
   draftsFromDetail,
@@ -13,7 +13,7 @@ import {
   emptyEditorValues,
   textsFromDetail,
   type EditorValues,
-} from "../item-input";
+} from "../items/item-input";
 import { MAX_SECRET_FIELDS } from "../limits";
 
 export const SAVE_FALLBACK_MESSAGE = "Failed to save item.";

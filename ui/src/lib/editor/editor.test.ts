@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge";
+import { setBridge } from "../api/bridge";
 import type { ItemDetail, Template } from "../api/types";
 import { FakeBridge } from "../../test-support/fake-bridge";
 import { MAX_SECRET_FIELDS as MAX_FIELDS } from "../limits";

@@ -12,7 +12,7 @@ import {
   TITLE_MAX_CHARS,
   URL_MAX_CHARS,
   USERNAME_MAX_CHARS,
-} from "./limits";
+} from "../limits";
 
 /**
  * What every text row must be: how the form takes the member, how save_item gets it and how the

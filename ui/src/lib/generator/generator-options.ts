@@ -1,6 +1,6 @@
 // generator-options.ts — the generator popover's options and the keys it takes.
-import type { GeneratorConfig } from "./api/types";
-import { GENERATOR_MAX_LENGTH, GENERATOR_MIN_LENGTH } from "./limits";
+import type { GeneratorConfig } from "../api/types";
+import { GENERATOR_MAX_LENGTH, GENERATOR_MIN_LENGTH } from "../limits";
 
 export const GENERATOR_DEFAULT_LENGTH = 20;
 

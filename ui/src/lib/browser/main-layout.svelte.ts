@@ -5,9 +5,9 @@
 import { vaultApi } from "../api/vault-api";
 import type { ItemDetail, ItemSummary } from "../api/types";
 import { failureText, hasCode, ITEM_NOT_FOUND_MESSAGE } from "../failure-text";
-import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../filter";
-import { keepUnchanged, withSavedInPlace } from "../summaries";
-import { EditorState } from "./editor.svelte";
+import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../list/filter";
+import { keepUnchanged, withSavedInPlace } from "../list/summaries";
+import { EditorState } from "../editor/editor.svelte";
 
 export type NotifyType = "success" | "error";
 

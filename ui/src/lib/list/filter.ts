@@ -1,7 +1,7 @@
 // filter.ts — the kind filter's counts and the narrowing of the item list by kind and search.
 // Pure. The lower-cased texts are built once per summary (a summary kept across replies keeps
 // them) and gathered once per list (buildSearchIndex), so a keystroke only runs substring tests.
-import type { ItemKind, ItemSummary } from "./api/types";
+import type { ItemKind, ItemSummary } from "../api/types";
 
 export type FilterId = "all" | ItemKind;
 

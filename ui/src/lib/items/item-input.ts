@@ -11,7 +11,7 @@ import type {
   SecretItemInput,
   Template,
   TemplateKind,
-} from "./api/types";
+} from "../api/types";
 import {
   TEXT_VALUE_KEYS,
   detailText,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ItemSummary } from "./api/types";
+import type { ItemSummary } from "../api/types";
 import { buildSearchIndex, filterItems, filterOptions, listEmptyText, type FilterId } from "./filter";
 
 const item = (id: string, kind: ItemSummary["kind"], title: string, subtitle = ""): ItemSummary => ({

@@ -2,9 +2,9 @@
 // search becomes one change, the rest comes in timed steps, each read against the list on screen
 // so the model's anchor holds it, and the selection (which the view keeps) is brought into view
 // and followed by the focus.
-import type { ItemSummary } from "../../api/types";
-import { ListModel, screenRows, type ListChange, type Viewport } from "../../list-model";
-import { inTimedSteps, type StepBudget } from "../../stepped-growth";
+import type { ItemSummary } from "../api/types";
+import { ListModel, screenRows, type ListChange, type Viewport } from "./list-model";
+import { inTimedSteps, type StepBudget } from "../stepped-growth";
 import { ListView } from "./list-view";
 
 // One step per frame, each sized to what the last ones cost, down to a single row: typing is

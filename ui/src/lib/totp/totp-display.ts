@@ -1,5 +1,5 @@
 // totp-display.ts — how the TOTP card shows a code and its countdown ring. Pure functions.
-import { DEFAULT_TOTP_PERIOD_SECONDS } from "./limits";
+import { DEFAULT_TOTP_PERIOD_SECONDS } from "../limits";
 
 /** Shown until a code has arrived, and after a failed request. */
 export const TOTP_PLACEHOLDER = "------";

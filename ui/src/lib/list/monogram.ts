@@ -1,5 +1,5 @@
 // monogram.ts — the initials shown in an item's badge, and the badge's font size. Pure.
-import { splitCharacters } from "./char-class";
+import { splitCharacters } from "../char-class";
 
 /**
  * Two words give their first characters; one word its first two. Characters are whole

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AuditReport } from "../../api/types";
+import type { AuditReport } from "../api/types";
 import { findingsHeader, metricOf } from "./audit-tabs";
 
 const EMPTY: AuditReport = {

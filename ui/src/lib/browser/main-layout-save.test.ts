@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ItemDetail, ItemSummary } from "../api/types";
-import { setBridge } from "../bridge";
+import { setBridge } from "../api/bridge";
 import { ScriptedBridge } from "../../test-support/scripted-bridge";
 import { MainLayoutState } from "./main-layout.svelte";
 

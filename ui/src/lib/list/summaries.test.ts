@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ItemSummary } from "./api/types";
+import type { ItemSummary } from "../api/types";
 import { keepUnchanged } from "./summaries";
 
 const login = (id: string, title: string, extra: Partial<ItemSummary> = {}): ItemSummary => ({

@@ -4,8 +4,8 @@
 // object did not change is not walked. One click and one key handler on the list serve every
 // row. The view owns the selection's mark. The row the model names as the change's anchor
 // stays where it stood on screen, at any scroll offset.
-import type { ListChange, ListModel, Viewport } from "../../list-model";
-import type { RowGroup } from "../../row-groups";
+import type { ListChange, ListModel, Viewport } from "./list-model";
+import type { RowGroup } from "./row-groups";
 import { createItemRow, rowOfEvent, setRowSelected, showSummary } from "./item-row";
 
 export class ListView {

@@ -3,10 +3,10 @@ import "@testing-library/svelte/vitest";
 import { describe, expect, it, vi } from "vitest";
 import { tick } from "svelte";
 import { render } from "@testing-library/svelte";
-import ItemList from "./ItemList.svelte";
+import ItemList from "../components/browser/ItemList.svelte";
 import { createItemRow, setRowSelected, showSummary } from "./item-row";
-import Monogram from "./Monogram.svelte";
-import type { ItemSummary } from "../../api/types";
+import Monogram from "../components/browser/Monogram.svelte";
+import type { ItemSummary } from "../api/types";
 
 const login: ItemSummary = { id: "i1", kind: "password", title: "Bank", subtitle: "alice", updated: 0 };
 
