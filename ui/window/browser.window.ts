@@ -178,7 +178,9 @@ test("a cleared search keeps the row found where it stood, in every frame", asyn
 
   const watched = await win.exec<Watched>(`return (${watchFrames.toString()})(arguments[0]);`, "click");
   await win.click("button", "Clear search");
-  await waitUntil(async () => (await count(".item-row:not([hidden])")) === items.length, { timeout: 60_000, message: "every row back" });
+  // Under the frame watch, which reads every frame's rows, a loaded machine (two window runs at
+  // once) took over a minute to show every row again.
+  await waitUntil(async () => (await count(".item-row:not([hidden])")) === items.length, { timeout: 180_000, message: "every row back" });
   await win.frames(5);
   const seen = await win.exec<Frame[]>(`return (${stopWatchingFrames.toString()})();`);
   expect(frameFaults(seen, items.map((item) => item.id), watched, new Map(items.map((item) => [item.id, item.title])))).toEqual([]);
