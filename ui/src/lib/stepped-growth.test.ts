@@ -55,7 +55,7 @@ describe("growCount", () => {
 });
 
 describe("nextStepSize", () => {
-  const BUDGET: StepBudget = { budgetMs: 40, start: 100, min: 10, max: 2000 };
+  const BUDGET: StepBudget = { budgetMs: 40, start: 100, min: 10, max: 2000, turns: 1000 };
   // Steps of 100, 200 and 400 entries at `fixed` ms plus `perEntry` ms an entry.
   const line = (fixed: number, perEntry: number): StepCost[] =>
     [100, 200, 400].map((count) => ({ count, ms: fixed + perEntry * count }));
@@ -84,7 +84,7 @@ describe("inTimedSteps", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  const BUDGET: StepBudget = { budgetMs: 40, start: 50, min: 10, max: 2000 };
+  const BUDGET: StepBudget = { budgetMs: 40, start: 50, min: 10, max: 2000, turns: 1000 };
 
   /** A clock the test moves: each entry costs `perEntry` ms of work; `advance` adds the engine's. */
   function engine(total: number, perEntry: number) {
@@ -96,7 +96,7 @@ describe("inTimedSteps", () => {
       sizes.push(count);
       left -= done;
       clock += done * perEntry;
-      return { done, more: left > 0 };
+      return { done, more: left > 0, whole: total };
     };
     return { work, now: () => clock, sizes, advance: (ms: number) => (clock += ms) };
   }
@@ -143,6 +143,29 @@ describe("inTimedSteps", () => {
       expect(run.sizes[1]).toBe(57);
     });
   }
+
+  // A loaded machine's turns, as a 10,000-row build read them in Chromium: the frame's cost
+  // whatever the step did, and now and then a frame at once. Their fit read every size as too
+  // dear, down to a row a frame.
+  it("a build whose turns cost the same whatever their size still ends within its turns", () => {
+    const loaded = [66, 75, 63, 88, 4, 60, 65, 58, 173, 147, 4, 159];
+    const run = engine(10_000, 0.05);
+    let turn = 0;
+    const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation((callback) => {
+      return setTimeout(() => {
+        run.advance(loaded[turn++ % loaded.length]);
+        callback(0);
+      }, 16) as unknown as number;
+    });
+    try {
+      inTimedSteps({ budgetMs: 50, start: 100, min: 1, max: 2000, turns: 200 }, run.work, run.now);
+      vi.runAllTimers();
+    } finally {
+      frames.mockRestore();
+    }
+    expect(run.sizes.length).toBeLessThanOrEqual(200);
+    expect(Math.min(...run.sizes.slice(1))).toBeGreaterThanOrEqual(50);
+  });
 
   it("runs the first step on its timer when no frame comes, and only once", () => {
     const frames = vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation(() => 7);

@@ -6,7 +6,7 @@
 // - Timed steps (`inTimedSteps`): one step per frame, each sized from what the steps before it
 //   cost, their share of the frame's rendering included, so that no step outlasts a frame
 //   budget in whatever engine runs it (the item list, whose rows cost far more to lay out in
-//   one engine than in another).
+//   one engine than in another), and never so small that the build outlasts its turns.
 
 export interface GrowthPolicy {
   /** Entries built at once. */
@@ -76,6 +76,12 @@ export interface StepBudget {
   /** Bounds of a step's size: the most bounds a guess. */
   readonly min: number;
   readonly max: number;
+  /**
+   * The most steps a build should take: no step does less than this share of the whole. On a
+   * loaded machine a frame costs about the same whatever a step does, and a fit of such turns
+   * can read any size as too dear, down to a row a frame for minutes.
+   */
+  readonly turns: number;
 }
 
 /** What one step did and what it cost. */
@@ -126,23 +132,32 @@ export function nextStepSize(budget: StepBudget, lastSize: number, costs: readon
   return Math.max(budget.min, Math.min(ceiling, fit));
 }
 
+/** What one step of `inTimedSteps` did. */
+export interface StepDone {
+  readonly done: number;
+  readonly more: boolean;
+  /** The entries the whole build covers, done or not: its steps' least size is a share of it. */
+  readonly whole: number;
+}
+
 /**
  * Runs `work` after the next paint and then once per frame, each time with the number of
- * entries it may do, until it answers that nothing is left. `work` answers how many it did
- * and whether more is left; the time from its start to the task after the next frame's paint
- * sizes the next step. Answers a cancel.
+ * entries it may do, until it answers that nothing is left. `work` answers how many it did,
+ * whether more is left and how big the build is; the time from its start to the task after
+ * the next frame's paint sizes the next step. Answers a cancel.
  */
 export function inTimedSteps(
   budget: StepBudget,
-  work: (count: number) => { done: number; more: boolean },
+  work: (count: number) => StepDone,
   now: () => number = () => performance.now(),
 ): () => void {
   let size = budget.start;
+  let whole = 0;
   const costs: StepCost[] = [];
   let last: (StepCost & { began: number }) | null = null;
   let cancel = () => {};
   let cancelled = false;
-  const step = (framed: boolean) => {
+  const run = (framed: boolean) => {
     if (cancelled) return;
     if (last !== null) {
       // The whole turn from the last step's start to now: its own work, what the engine did for
@@ -151,14 +166,15 @@ export function inTimedSteps(
       // that draws no frames) the turn is the timer's: the step's own work alone.
       costs.push({ count: last.count, ms: framed ? now() - last.began : last.ms });
       if (costs.length > FIT_STEPS) costs.shift();
-      size = nextStepSize(budget, size, costs);
+      size = Math.max(nextStepSize(budget, size, costs), Math.min(budget.max, Math.ceil(whole / budget.turns)));
     }
     const began = now();
-    const { done, more } = work(size);
-    last = { count: done, ms: now() - began, began };
-    if (more) cancel = afterPaint(step);
+    const step = work(size);
+    whole = step.whole;
+    last = { count: step.done, ms: now() - began, began };
+    if (step.more) cancel = afterPaint(run);
   };
-  cancel = afterPaint(step);
+  cancel = afterPaint(run);
   return () => {
     cancelled = true;
     cancel();

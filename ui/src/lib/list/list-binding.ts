@@ -8,8 +8,9 @@ import { inTimedSteps, type StepBudget } from "../stepped-growth";
 import { ListView } from "./list-view";
 
 // One step per frame, each sized to what the last ones cost, down to a single row: typing is
-// answered between steps in either engine.
-const STEP_BUDGET: StepBudget = { budgetMs: 50, start: 100, min: 1, max: 2000 };
+// answered between steps in either engine. Yet a build of the whole list takes at most about
+// 200 frames (50 rows a step at 10,000, which either engine builds within the budget).
+const STEP_BUDGET: StepBudget = { budgetMs: 50, start: 100, min: 1, max: 2000, turns: 200 };
 
 export class ListBinding {
   private readonly model = new ListModel();
@@ -46,7 +47,7 @@ export class ListBinding {
       const change = this.model.step(count, this.viewport());
       this.applied(change);
       if (!change.more) this.stopSteps = null;
-      return { done: change.done, more: change.more };
+      return { done: change.done, more: change.more, whole: this.model.length };
     });
   }
 

@@ -150,6 +150,11 @@ export class ListModel {
     return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, done, more: !this.complete };
   }
 
+  /** The listed rows: every one is built in the end. */
+  get length(): number {
+    return this.items.length;
+  }
+
   get complete(): boolean {
     return this.shownFrom >= this.shown.length && this.itemsFrom >= this.items.length;
   }
