@@ -178,8 +178,7 @@ test("a cleared search keeps the row found where it stood, in every frame", asyn
 
   const watched = await win.exec<Watched>(`return (${watchFrames.toString()})(arguments[0]);`, "click");
   await win.click("button", "Clear search");
-  // Under the frame watch, which reads every frame's rows, a loaded machine (two window runs at
-  // once) took over a minute to show every row again.
+  // A loaded machine stretches the build's steps, and the watch reads every frame's rows.
   await waitUntil(async () => (await count(".item-row:not([hidden])")) === items.length, { timeout: 180_000, message: "every row back" });
   await win.frames(5);
   const seen = await win.exec<Frame[]>(`return (${stopWatchingFrames.toString()})();`);
