@@ -190,8 +190,8 @@ export class ListFlows {
     await this.timed(`clear the search ${where}to every row`, { rows: this.n, startOn: "click" }, () => this.ui.click('button[aria-label="Clear search"]'));
   }
 
-  /** Scrolls the list to its top or its end and checks it got there. */
-  private async scroll(name: string, to: "top" | "end"): Promise<void> {
+  /** Scrolls the list to its top, its middle or its end and checks it got there. */
+  private async scroll(name: string, to: "top" | "middle" | "end"): Promise<void> {
     const where = await this.ui.run(scrollList, to);
     if (!where.at) throw new Error(`${name}: the list did not scroll to its ${to} (${JSON.stringify(where)})`);
   }
@@ -252,9 +252,9 @@ export class ListFlows {
   }
 
   /** Settings, Import backup…, the password, Replace Vault, to the list settled as the backup's;
-   * the list is scrolled to its top first, or to its end when `scrolled`. */
-  async import(name: string, backup: Backup, { scrolled = false } = {}): Promise<void> {
-    await this.scroll(name, scrolled ? "end" : "top");
+   * the list is scrolled first to where `from` says. */
+  async import(name: string, backup: Backup, { from = "top" }: { from?: "top" | "middle" | "end" } = {}): Promise<void> {
+    await this.scroll(name, from);
     await this.ui.click('button[title="Settings (Ctrl+,)"]');
     await this.ui.waitFor('dialog[open][aria-label="Settings"]');
     await this.ui.chooseBackup(backup.file);
@@ -296,11 +296,29 @@ export class ListFlows {
     await this.save("save, a later one after an import", 3, "r4");
     await this.import("import of the same backup again", vaults.shared);
     await this.import("import keeping ids spread through the list", vaults.spread);
-    await this.import("import of the same spread backup again, scrolled to the end", vaults.spread, { scrolled: true });
-    await this.import("import sharing the first rows, scrolled to the end", vaults.shared, { scrolled: true });
+    await this.import("import of the same spread backup again, scrolled to the end", vaults.spread, { from: "end" });
+    await this.import("import sharing the first rows, scrolled to the end", vaults.shared, { from: "end" });
     await this.import("import of all-new ids", vaults.fresh);
-    await this.import("import of all-new ids, scrolled to the end", vaults.fresh2, { scrolled: true });
+    await this.import("import of all-new ids, scrolled to the end", vaults.fresh2, { from: "end" });
     await this.delete("delete, the first after an import", 4);
+  }
+
+  /** A full list scrolled to its middle, where the user works on the rows there: saves and
+   * deletes of the rows at hand, and imports in another order than `all`'s, each from there. */
+  async middle(vaults: ListVaults): Promise<void> {
+    const p = "middle road: ";
+    const at = Math.floor(this.n / 2);
+    await this.firstBuild(`${p}first build of ${this.n} rows`);
+    await this.save(`${p}save of the middle row (E, Ctrl+S)`, at, "m1", { byKey: true });
+    await this.save(`${p}save of the row below it`, at + 1, "m2");
+    await this.delete(`${p}delete of the row below that`, at + 2);
+    await this.import(`${p}import of all-new ids`, vaults.fresh, { from: "middle" });
+    await this.save(`${p}save, the first after that import`, at, "m3", { byKey: true });
+    await this.delete(`${p}delete after that import`, at + 1);
+    await this.import(`${p}import keeping ids spread through the list`, vaults.spread, { from: "middle" });
+    await this.import(`${p}import sharing the first rows`, vaults.shared, { from: "middle" });
+    await this.delete(`${p}delete, the first after those imports`, at);
+    await this.save(`${p}save after that delete`, at, "m4");
   }
 
   /** The road from a vault of 100 logins, each step as a user takes it. */
@@ -313,7 +331,7 @@ export class ListFlows {
     await this.save(`${p}second save`, 5, "two", { byKey: true });
     await this.import(`${p}import of all-new ids`, vaults.fresh);
     await this.delete(`${p}delete of the eighth row`, 7);
-    await this.import(`${p}all-new ids, scrolled to the end`, vaults.fresh2, { scrolled: true });
+    await this.import(`${p}all-new ids, scrolled to the end`, vaults.fresh2, { from: "end" });
   }
 
   /** From a vault of 100 logins: a backup whose first rows are they (ids kept) imported twice,
@@ -361,9 +379,10 @@ export interface ListRun<V extends { folder: string; vault: ItemSummary[] }> {
   flows: (flows: ListFlows, vaults: V) => Promise<void>;
 }
 
-export const LIST_RUNS: [ListRun<ListVaults>, ListRun<RoadVaults>, ListRun<SharedRoadVaults>, ListRun<SeededVault>] = [
+export const LIST_RUNS: [ListRun<ListVaults>, ListRun<RoadVaults>, ListRun<SharedRoadVaults>, ListRun<SeededVault>, ListRun<ListVaults>] = [
   { name: "list replies", file: "ui-list-replies", make: makeListVaults, flows: (f, v) => f.all(v) },
   { name: "the road from 100 logins", file: "ui-list-road", make: makeRoadVaults, flows: (f, v) => f.road(v) },
   { name: "the re-import road", file: "ui-list-reimport", make: makeSharedRoadVaults, flows: (f, v) => f.reimportRoad(v) },
   { name: "the clear-search road", file: "ui-list-clear-search", make: makeSeededVault, flows: (f) => f.clearSearchRoad() },
+  { name: "the middle road", file: "ui-list-middle", make: makeListVaults, flows: (f, v) => f.middle(v) },
 ];

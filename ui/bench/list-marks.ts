@@ -268,9 +268,9 @@ export interface ScrollResult {
   rows: number;
 }
 
-/** Scrolls the list to the end of what it holds now (or to its top), as a user dragging its
- * scroll bar would, and answers after the next frame where it stands. */
-export function scrollList(to: "top" | "end"): Promise<ScrollResult> {
+/** Scrolls the list to the end of what it holds now (or to its top, or halfway), as a user
+ * dragging its scroll bar would, and answers after the next frame where it stands. */
+export function scrollList(to: "top" | "middle" | "end"): Promise<ScrollResult> {
   const list = document.querySelector('[role="listbox"][aria-label="Vault items"]');
   let box: Element | null = list;
   for (let el = list; el; el = el.parentElement) {
@@ -282,13 +282,19 @@ export function scrollList(to: "top" | "end"): Promise<ScrollResult> {
   }
   if (!box) return Promise.reject(new Error("no list in the page"));
   const scroller = box;
-  scroller.scrollTop = to === "end" ? scroller.scrollHeight : 0;
+  const middle = Math.round((scroller.scrollHeight - scroller.clientHeight) / 2);
+  scroller.scrollTop = to === "end" ? scroller.scrollHeight : to === "middle" ? middle : 0;
   return new Promise((resolve) =>
     requestAnimationFrame(() =>
       requestAnimationFrame(() =>
         resolve({
           scrollTop: Math.round(scroller.scrollTop),
-          at: to === "end" ? scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2 : scroller.scrollTop === 0,
+          at:
+            to === "end"
+              ? scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2
+              : to === "middle"
+                ? Math.abs(scroller.scrollTop - middle) <= 2
+                : scroller.scrollTop === 0,
           rows: list?.querySelectorAll('[role="option"]').length ?? 0,
         }),
       ),

@@ -72,4 +72,5 @@ for (const N of SIZES) {
   bench(LIST_RUNS[1], N);
   bench(LIST_RUNS[2], N);
   bench(LIST_RUNS[3], N);
+  bench(LIST_RUNS[4], N);
 }

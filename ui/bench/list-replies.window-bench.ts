@@ -119,4 +119,5 @@ for (const N of SIZES) {
   bench(LIST_RUNS[1], N);
   bench(LIST_RUNS[2], N);
   bench(LIST_RUNS[3], N);
+  bench(LIST_RUNS[4], N);
 }
