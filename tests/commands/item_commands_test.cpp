@@ -10,6 +10,7 @@
 #include "core/item_views.hpp"
 #include "core/templates.hpp"
 #include "support/case_name.hpp"
+#include "support/vectors.hpp"
 
 namespace vault::test {
 namespace {
@@ -78,6 +79,25 @@ TEST(CompareTitles, FoldsCaseOnlyAndPutsAPrefixFirst) {
   EXPECT_TRUE(commands::compare_titles("z", "\xC3\xA9"));
   // The full mapping: U+0130 lower-cases to "i" and a combining dot, which sorts after "i".
   EXPECT_TRUE(commands::compare_titles("i", "\xC4\xB0"));
+}
+
+// The table the interface's own key is checked against too: the two orders cannot drift apart
+// unseen.
+TEST(CompareTitles, OrdersTheSharedTableOfTitlePairs) {
+  const std::vector<std::uint8_t> bytes = read_file_bytes(vector_path("title_order.json"));
+  auto document = core::parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(document.has_value());
+  const auto& pairs = (*document)["pairs"];
+  ASSERT_TRUE(pairs.IsArray());
+  ASSERT_GT(pairs.Size(), 0U);
+  for (const auto& pair : pairs.GetArray()) {
+    const std::string_view a(pair["a"].GetString(), pair["a"].GetStringLength());
+    const std::string_view b(pair["b"].GetString(), pair["b"].GetStringLength());
+    const std::string_view order = pair["order"].GetString();
+    SCOPED_TRACE(pair["name"].GetString());
+    EXPECT_EQ(commands::compare_titles(a, b), order == "<");
+    EXPECT_EQ(commands::compare_titles(b, a), order == ">");
+  }
 }
 
 // ---- the list's order and reply, on items built here ------------------------------------------

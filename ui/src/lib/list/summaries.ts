@@ -3,6 +3,7 @@
 // and does no work again; and a saved summary put in its row's place when the order keeps it
 // there. Pure.
 import type { ItemSummary } from "../api/types";
+import { titleKey } from "./title-key";
 
 /** Whether two summaries show the same. */
 export function sameSummary(a: ItemSummary, b: ItemSummary): boolean {
@@ -26,30 +27,23 @@ export function keepUnchanged(previous: readonly ItemSummary[], next: ItemSummar
   });
 }
 
-// The back end's sort key of a title: ASCII letters lower-cased, compared byte by byte, equal
-// keys in the vault's order. Only ASCII titles are keyed here (JavaScript's string order is the
-// byte order for them); any other title answers null.
-function asciiTitleKey(title: string): string | null {
-  return /^[\x00-\x7f]*$/.test(title) ? title.replace(/[A-Z]/g, (c) => c.toLowerCase()) : null;
-}
-
 /**
  * `items` (the list in the back end's order) with `saved` in place of the summary of its id,
  * when the back end's order is sure to keep it there: its title's key lies strictly between
- * those of the rows around it. Answers null otherwise (a new item, a row that moves, a tie,
- * a title this module does not key), for the caller to fetch the list.
+ * those of the rows around it (title-key.ts). Answers null otherwise (a new item, a row that
+ * moves, a tie, a title beyond ASCII), for the caller to fetch the list.
  */
 export function withSavedInPlace(items: readonly ItemSummary[], saved: ItemSummary): ItemSummary[] | null {
   const at = items.findIndex((item) => item.id === saved.id);
   if (at < 0) return null;
-  const key = asciiTitleKey(saved.title);
+  const key = titleKey(saved.title);
   if (key === null) return null;
   if (at > 0) {
-    const before = asciiTitleKey(items[at - 1].title);
+    const before = titleKey(items[at - 1].title);
     if (before === null || !(before < key)) return null;
   }
   if (at + 1 < items.length) {
-    const after = asciiTitleKey(items[at + 1].title);
+    const after = titleKey(items[at + 1].title);
     if (after === null || !(key < after)) return null;
   }
   const next = items.slice();
