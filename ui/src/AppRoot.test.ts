@@ -156,4 +156,25 @@ describe("AppRoot", () => {
     await fireEvent.keyDown(window, { key: "a" });
     expect(sent(bridge, "activity")).toBe(0);
   });
+
+  it("a message raised twice is said twice: the status region empties and takes it back", async () => {
+    const bridge = backEnd(true, true);
+    await showRoot(bridge);
+    const region = document.querySelector(".sr-only[role=status]") as HTMLElement;
+    const texts: string[] = [];
+    const watch = new MutationObserver(() => texts.push(region.textContent ?? ""));
+    watch.observe(region, { childList: true, characterData: true, subtree: true });
+    bridge.emit("vault://locked", { reason: "idle" });
+    await settle();
+    bridge.emit("vault://locked", { reason: "idle" });
+    await vi.waitFor(() =>
+      expect(texts.filter((text, at) => text !== texts[at - 1])).toEqual([
+        "Vault locked due to inactivity.",
+        "",
+        "Vault locked due to inactivity.",
+      ]),
+    );
+    watch.disconnect();
+    expect(toastText()).toBe("Vault locked due to inactivity.");
+  });
 });

@@ -12,23 +12,6 @@ export class DialogStack {
   /** The focus traps' own stack, handed to every trap (the library keeps it in order). */
   readonly traps: FocusTrap[] = [];
 
-  // The page's live region: each trap takes it in beside its dialog, so hiding the page from
-  // assistive technology never hides it, and a message raised under a dialog is still heard.
-  #heard: HTMLElement[] = [];
-
-  /** Keeps a live region out of what a dialog hides; call the answered function once it goes. */
-  keepHeard(region: HTMLElement): () => void {
-    this.#heard = [...this.#heard, region];
-    return () => {
-      this.#heard = this.#heard.filter((other) => other !== region);
-    };
-  }
-
-  /** The live regions a dialog shown now must leave heard. */
-  get heard(): readonly HTMLElement[] {
-    return this.#heard;
-  }
-
   /** Puts a shown dialog on top; call the answered function once it closes (again does nothing). */
   push(dialog: Element): () => void {
     const entry = { dialog };
