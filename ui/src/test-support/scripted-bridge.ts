@@ -23,6 +23,12 @@ export class ScriptedBridge implements ShellBridge {
     return this;
   }
 
+  /** The command's calls from now on wait for a hand-given reply. */
+  hold(cmd: string): this {
+    this.auto.delete(cmd);
+    return this;
+  }
+
   /** The command fails at once with this value. */
   fail(cmd: string, failure: unknown): this {
     this.auto.set(cmd, () => {

@@ -1,11 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ItemDetail, ItemSummary } from "../api/types";
 import { setBridge } from "../api/bridge";
-import { ScriptedBridge } from "../../test-support/scripted-bridge";
+import { ScriptedBridge, settle } from "../../test-support/scripted-bridge";
+import { compareTitles } from "../list/title-key";
 import { MainLayoutState } from "./main-layout.svelte";
 
-// A vault as the back end keeps it: items in the order they were added, listed by title with
-// ASCII letters lower-cased, compared byte by byte, equal titles in the vault's order.
+// A vault as the back end keeps it: items in the order they were added, listed by title
+// (title-key.ts), equal titles in the vault's order.
 class Vault {
   items: { id: string; title: string; updated: number }[];
 
@@ -18,16 +19,9 @@ class Vault {
   }
 
   list(): ItemSummary[] {
-    const key = (title: string) => title.replace(/[A-Z]/g, (c) => c.toLowerCase());
-    const bytes = (title: string) => [...new TextEncoder().encode(key(title))];
-    const order = (a: string, b: string) => {
-      const [x, y] = [bytes(a), bytes(b)];
-      for (let i = 0; i < Math.min(x.length, y.length); i++) if (x[i] !== y[i]) return x[i] - y[i];
-      return x.length - y.length;
-    };
     return this.items
       .map((item, n) => ({ item, n }))
-      .sort((a, b) => order(a.item.title, b.item.title) || a.n - b.n)
+      .sort((a, b) => compareTitles(a.item.title, b.item.title) || a.n - b.n)
       .map(({ item }) => this.summary(item));
   }
 
@@ -39,10 +33,39 @@ class Vault {
     return this.summary(item);
   }
 
+  remove(args: Record<string, unknown>): null {
+    this.items = this.items.filter((item) => item.id !== args.id);
+    return null;
+  }
+
   detail(args: Record<string, unknown>): ItemDetail {
     const item = this.items.find((entry) => entry.id === args.id)!;
     return { kind: "password", id: item.id, title: item.title, username: "user@example.org", url: "", has_totp: false, created: 1, updated: item.updated };
   }
+
+  /** A bridge that answers every command at once from this vault. */
+  bridge(): ScriptedBridge {
+    const bridge = new ScriptedBridge()
+      .answer("list_items", () => this.list())
+      .answer("get_item", (args) => this.detail(args))
+      .answer("save_item", (args) => this.save(args))
+      .answer("delete_item", (args) => this.remove(args));
+    setBridge(bridge);
+    return bridge;
+  }
+}
+
+const rows = (items: readonly ItemSummary[]) => items.map((item) => [item.id, item.title, item.updated]);
+const newLayout = () => new MainLayoutState({ onlock: vi.fn(), onnotify: vi.fn(), onopensettings: vi.fn(), onopenshortcuts: vi.fn() });
+const idOf = (vault: Vault, title: string) => vault.items.find((item) => item.title === title)!.id;
+
+/** Selects the item titled `from`, opens its form and types `to` as its title, unsaved. */
+async function editTitle(state: MainLayoutState, vault: Vault, from: string, to: string): Promise<void> {
+  await state.selectItem(idOf(vault, from));
+  state.startEdit();
+  expect(state.editor.isEditing).toBe(true);
+  state.editor.values.title = to;
+  state.editor.markDirty();
 }
 
 const TITLES = ["Atlas 1", "Bank", "bank", "Harbor 2", "Mail", "Mühle", "Nord", "Quartz"];
@@ -61,28 +84,183 @@ describe("a save over the list", () => {
     ["a title with letters beyond ASCII", "Mail", "Mél", true],
   ])("%s: the list is the back end's, fetched again only when the row may move", async (_case, from, to, fetched) => {
     const vault = new Vault(TITLES);
-    const bridge = new ScriptedBridge()
-      .answer("list_items", () => vault.list())
-      .answer("get_item", (args) => vault.detail(args))
-      .answer("save_item", (args) => vault.save(args));
-    setBridge(bridge);
-    const state = new MainLayoutState({ onlock: vi.fn(), onnotify: vi.fn(), onopensettings: vi.fn(), onopenshortcuts: vi.fn() });
+    const bridge = vault.bridge();
+    const state = newLayout();
     await state.loadItemList();
-    const id = vault.items.find((item) => item.title === from)!.id;
-    await state.selectItem(id);
-    state.startEdit();
-    state.editor.values.title = to;
-    state.editor.markDirty();
+    const id = idOf(vault, from);
+    await editTitle(state, vault, from, to);
     const before = state.items;
     const lists = bridge.sent("list_items").length;
 
     await state.editor.submit();
 
-    expect(state.items.map((item) => [item.id, item.title, item.updated])).toEqual(vault.list().map((item) => [item.id, item.title, item.updated]));
+    expect(rows(state.items)).toEqual(rows(vault.list()));
     expect(bridge.sent("list_items").length - lists).toBe(fetched ? 1 : 0);
     // Every other row keeps the summary it was built from.
     expect(state.items.filter((item) => item.id !== id).every((item) => before.includes(item))).toBe(true);
     await vi.waitFor(() => expect(state.detail).toMatchObject({ id, title: to }));
     expect(state.editor.isEditing).toBe(false);
+  });
+});
+
+// A save of "Bravo" that keeps its row lands while a fetch of the list is on its way: the fetch
+// is sent before the save and answers with the vault as it stood then, before or after the
+// save's reply. The list must end as the vault holds it, the save and the other change alike.
+const CHANGES: { name: string; change: (state: MainLayoutState, vault: Vault) => Promise<void> }[] = [
+  {
+    // The backup keeps Bravo's id and lacks Delta and Echo; the root reloads the list.
+    name: "an import's reload",
+    change: async (state, vault) => {
+      vault.items = [...vault.items.filter((item) => !["Delta", "Echo"].includes(item.title)), { id: "id-new", title: "Foxtrot", updated: 1 }];
+      void state.loadItemList();
+    },
+  },
+  {
+    name: "a delete's reload",
+    change: async (state, vault) => {
+      state.deleteTargetId = idOf(vault, "Delta");
+      state.confirmDeleteOpen = true;
+      void state.deleteTargetItem();
+      await settle();
+    },
+  },
+];
+
+describe("a save that lands while a fetch of the list is on its way", () => {
+  const cases = [...CHANGES.map((change) => change.name), "another save's fetch"].flatMap((name) =>
+    (["before", "after"] as const).map((order) => [name, order] as const),
+  );
+
+  it.each(cases)("%s, its reply %s the save's: the list is the vault's", async (name, order) => {
+    const vault = new Vault(["Alpha", "Bravo", "Charlie", "Delta", "Echo"]);
+    const bridge = vault.bridge();
+    const state = newLayout();
+    await state.loadItemList();
+    const change = CHANGES.find((entry) => entry.name === name);
+    if (change === undefined) {
+      // A save that moves its row fetches the list; the user goes on to edit Bravo meanwhile.
+      await editTitle(state, vault, "Charlie", "Zulu");
+      bridge.hold("list_items");
+      void state.editor.submit();
+      await settle();
+      await editTitle(state, vault, "Bravo", "Bravo 2");
+    } else {
+      await editTitle(state, vault, "Bravo", "Bravo 2");
+      bridge.hold("list_items");
+      await change.change(state, vault);
+    }
+    const [fetch] = bridge.pending("list_items");
+    expect(fetch).toBeDefined();
+    const asFetched = vault.list();
+    bridge.hold("save_item");
+    const saving = state.editor.submit();
+    const [save] = bridge.pending("save_item");
+    if (order === "before") {
+      fetch.resolve(asFetched);
+      await settle();
+      save.resolve(vault.save(save.args));
+    } else {
+      save.resolve(vault.save(save.args));
+      await settle();
+      fetch.resolve(asFetched);
+    }
+    await saving;
+    await settle();
+    // A fetch the save sent itself answers at once.
+    bridge.answer("list_items", () => vault.list());
+    for (const late of bridge.pending("list_items")) late.resolve(vault.list());
+    await settle();
+
+    expect(rows(state.items)).toEqual(rows(vault.list()));
+    expect(state.selectedId).toBe(idOf(vault, "Bravo 2"));
+    expect(state.editor.isEditing).toBe(false);
+  });
+});
+
+describe("the editor opens only from a detail as new as its item", () => {
+  it.each([
+    {
+      name: "E right after a save, before its get_item answered",
+      act: async (state: MainLayoutState, vault: Vault, bridge: ScriptedBridge) => {
+        await editTitle(state, vault, "Bravo", "Bravo 2");
+        bridge.hold("get_item");
+        await state.editor.submit();
+      },
+      title: "Bravo 2",
+    },
+    {
+      name: "E after an import that changed the item, before the reload answered",
+      act: async (state: MainLayoutState, vault: Vault, bridge: ScriptedBridge) => {
+        await state.selectItem(idOf(vault, "Bravo"));
+        vault.items.find((item) => item.title === "Bravo")!.title = "Bravo imported";
+        bridge.hold("list_items").hold("get_item");
+        void state.loadItemList();
+      },
+      title: "Bravo imported",
+    },
+  ])("$name: the form waits for the new detail", async ({ act, title }) => {
+    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
+    const bridge = vault.bridge();
+    const state = newLayout();
+    await state.loadItemList();
+    await act(state, vault, bridge);
+    await settle();
+
+    state.startEdit();
+    expect(state.editor.isEditing).toBe(false);
+
+    bridge.answer("list_items", () => vault.list()).answer("get_item", (args) => vault.detail(args));
+    for (const call of bridge.pending("list_items")) call.resolve(vault.list());
+    await settle();
+    for (const call of bridge.pending("get_item")) call.resolve(vault.detail(call.args));
+    await settle();
+    expect(state.editor.isEditing).toBe(true);
+    expect(state.editor.values.title).toBe(title);
+  });
+
+  it("an edit asked for while the detail trails is dropped when the selection moves on", async () => {
+    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
+    const bridge = vault.bridge();
+    const state = newLayout();
+    await state.loadItemList();
+    bridge.hold("get_item");
+    void state.selectItem(idOf(vault, "Bravo"));
+    state.startEdit();
+    void state.selectItem(idOf(vault, "Charlie"));
+    for (const call of bridge.pending("get_item")) call.resolve(vault.detail(call.args));
+    await settle();
+    expect((state.detail as { title?: string } | null)?.title).toBe("Charlie");
+    expect(state.editor.isEditing).toBe(false);
+  });
+});
+
+describe("a save that lands over the discard question", () => {
+  it.each([
+    { name: "Esc: the saved item is shown", leave: (state: MainLayoutState) => state.editor.cancelEdit(), shown: "Bravo 2" },
+    {
+      name: "a click on another row: that row is shown",
+      leave: (state: MainLayoutState, vault: Vault) => void state.selectItem(idOf(vault, "Charlie")),
+      shown: "Charlie",
+    },
+  ])("$name, and the question closes with the form", async ({ leave, shown }) => {
+    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
+    const bridge = vault.bridge();
+    const state = newLayout();
+    await state.loadItemList();
+    await editTitle(state, vault, "Bravo", "Bravo 2");
+    bridge.hold("save_item");
+    const saving = state.editor.submit();
+    leave(state, vault);
+    expect(state.editor.discardConfirmOpen).toBe(true);
+
+    const [save] = bridge.pending("save_item");
+    save.resolve(vault.save(save.args));
+    await saving;
+    await settle();
+
+    expect(state.editor.isEditing).toBe(false);
+    expect(state.editor.discardConfirmOpen).toBe(false);
+    expect((state.detail as { title?: string } | null)?.title).toBe(shown);
+    expect(rows(state.items)).toEqual(rows(vault.list()));
   });
 });

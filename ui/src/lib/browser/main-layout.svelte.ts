@@ -8,6 +8,7 @@ import { failureText, hasCode, ITEM_NOT_FOUND_MESSAGE } from "../failure-text";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../list/filter";
 import { keepUnchanged, withSavedInPlace } from "../list/summaries";
 import { EditorState } from "../editor/editor.svelte";
+import { dialogStack } from "../dialogs/dialog-stack";
 
 export type NotifyType = "success" | "error";
 
@@ -42,8 +43,7 @@ export class MainLayoutState {
    * it before the selection moves (a clean editor closes, a dirty one raises "Discard Changes?").
    */
   readonly editor: EditorState = new EditorState({
-    loadItemList: (options) => this.loadItemList(options),
-    selectItem: (id) => this.selectItem(id),
+    takeSaved: (saved, select) => this.takeSaved(saved, select),
     notify: (type, text) => this.hooks.onnotify(type, text),
   });
 
@@ -54,9 +54,16 @@ export class MainLayoutState {
     filterItems(this.items, this.searchIndex, this.activeFilter, this.searchQuery),
   );
 
-  // Later requests supersede earlier ones: a reply whose number is not the latest is dropped.
+  // Later fetches supersede earlier ones: a reply whose number is not the latest is dropped.
   private listRequest = 0;
   private detailRequest = 0;
+  // The list fetch on its way, if any: a saved summary is put in place only once it is in.
+  private fetching: Promise<void> | null = null;
+  // The shown detail may be older than its item (a save of it landed, a reload is on its way,
+  // its get_item has not answered): the editor must not open from it.
+  private detailTrails = false;
+  // An edit asked for while the detail trailed: the form opens once the item's detail is in.
+  private editWhenIn: string | null = null;
 
   constructor(private readonly hooks: MainLayoutHooks) {}
 
@@ -75,64 +82,127 @@ export class MainLayoutState {
   }
 
   /**
-   * Reloads the list and re-selects the former item when still listed, else the first. With
+   * Fetches the list and re-selects the former item when still listed, else the first. With
    * `reselect` false the selection and the right pane are left alone (a save that answers after
-   * the editor was opened anew must not close or question the new form). `saved`: the reply of
-   * the save that asks for the reload.
+   * the editor was opened anew must not close or question the new form).
    */
-  async loadItemList({ reselect = true, saved }: { reselect?: boolean; saved?: ItemSummary } = {}): Promise<void> {
+  loadItemList({ reselect = true }: { reselect?: boolean } = {}): Promise<void> {
     const request = ++this.listRequest;
-    // A save whose row keeps its place changes that row alone: the list is not fetched again,
-    // since taking in every summary of a long list holds the page for a long frame.
-    let items = saved === undefined ? null : withSavedInPlace(this.items, saved);
-    if (items === null) {
-      try {
-        items = await vaultApi.listItems();
-      } catch (failure) {
-        if (request === this.listRequest && hasCode(failure, "Locked")) this.hooks.onlock();
-        return;
-      }
+    // Whatever changed the vault may have changed the shown item too.
+    if (reselect) this.detailTrails = true;
+    const fetched = this.fetchList(request, reselect);
+    this.fetching = fetched;
+    return fetched.finally(() => {
+      if (this.fetching === fetched) this.fetching = null;
+    });
+  }
+
+  private async fetchList(request: number, reselect: boolean): Promise<void> {
+    let items: ItemSummary[];
+    try {
+      items = await vaultApi.listItems();
+    } catch (failure) {
       if (request !== this.listRequest) return;
-      // A reply repeats every summary: the unchanged ones stay the objects the rows were built from.
-      items = keepUnchanged(this.items, items);
+      if (reselect) this.detailTrails = false;
+      if (hasCode(failure, "Locked")) this.hooks.onlock();
+      return;
     }
+    if (request !== this.listRequest) return;
+    // A reply repeats every summary: the unchanged ones stay the objects the rows were built from.
+    this.takeList(keepUnchanged(this.items, items), reselect);
+  }
+
+  /**
+   * A save's reply. Its summary takes its row's place when the order keeps it there, over the
+   * list as it stands once every fetch on its way has been taken in (a fetch sent before the
+   * save may answer with the list from before it; one sent after holds it); else the list is
+   * fetched. Taking in every summary of a long list holds the page for a long frame. Then the
+   * selection moves to `select`, or, with null, stays (a form opened meanwhile must not be closed
+   * or questioned), and the saved item's detail is fetched anew wherever it is shown.
+   */
+  async takeSaved(saved: ItemSummary, select: string | null): Promise<void> {
+    const selected = this.selectedId;
+    if (selected === saved.id) this.detailTrails = true;
+    while (this.fetching !== null) await this.fetching;
+    const items = withSavedInPlace(this.items, saved);
+    if (items === null) await this.loadItemList({ reselect: false });
+    else this.takeList(items, false);
+    // A form opened while the list came in must not be closed or questioned, and a row the user
+    // chose meanwhile stays chosen.
+    if (select !== null && !this.editor.isEditing && this.selectedId === selected) {
+      // The row asked for may have gone meanwhile (a delete, an import): then the saved one.
+      const target = [select, saved.id].find((id) => this.isListed(id)) ?? this.items[0]?.id;
+      if (target !== undefined) void this.selectItem(target);
+    } else if (this.selectedId === saved.id) {
+      void this.fetchDetail(saved.id);
+    }
+  }
+
+  /** Whether the list holds the item. */
+  isListed(id: string): boolean {
+    return this.items.some((item) => item.id === id);
+  }
+
+  private takeList(items: ItemSummary[], reselect: boolean): void {
     this.items = items;
     if (!reselect) {
       // Nothing is selected for the user; a selection that is gone is only dropped.
-      if (this.selectedId !== null && !items.some((item) => item.id === this.selectedId)) {
+      if (this.selectedId !== null && !this.isListed(this.selectedId)) {
         this.selectedId = null;
         this.detail = null;
+        this.detailTrails = false;
       }
     } else if (items.length === 0) {
       this.selectedId = null;
       this.detail = null;
+      this.detailTrails = false;
     } else {
-      const kept = this.selectedId !== null && items.some((item) => item.id === this.selectedId);
+      const kept = this.selectedId !== null && this.isListed(this.selectedId);
       void this.selectItem(kept ? (this.selectedId as string) : items[0].id);
     }
     // A confirmation opened for an item that is gone has nothing left to delete.
-    if (this.confirmDeleteOpen && !items.some((item) => item.id === this.deleteTargetId)) {
+    if (this.confirmDeleteOpen && (this.deleteTargetId === null || !this.isListed(this.deleteTargetId))) {
       this.closeDeleteConfirm();
     }
   }
 
   async selectItem(id: string): Promise<void> {
-    if (this.editor.guardLeave()) return;
+    if (this.editor.guardLeave(id)) return;
     this.selectedId = id;
     this.editor.closeClean();
+    if (this.editWhenIn !== id) this.editWhenIn = null;
+    await this.fetchDetail(id);
+  }
+
+  private async fetchDetail(id: string): Promise<void> {
     const request = ++this.detailRequest;
+    this.detailTrails = true;
     try {
       const detail = await vaultApi.getItem(id);
-      if (request === this.detailRequest) this.detail = detail;
+      if (request !== this.detailRequest) return;
+      this.detail = detail;
+      this.detailTrails = false;
+      const edit = this.editWhenIn === id;
+      this.editWhenIn = null;
+      // Opened as the key would have opened it then, unless something else was opened since.
+      if (edit && !this.editor.isEditing && !this.showAudit && !dialogStack.any) this.editor.startEdit(detail, id);
     } catch (failure) {
-      if (request === this.detailRequest) {
-        this.hooks.onnotify("error", failureText(failure, "Failed to load item."));
-      }
+      if (request !== this.detailRequest) return;
+      this.detailTrails = false;
+      this.editWhenIn = null;
+      this.hooks.onnotify("error", failureText(failure, "Failed to load item."));
     }
   }
 
-  /** Opens the form from the shown detail, only while it is the selection's own. */
+  /**
+   * Opens the form from the shown detail, only while it is the selection's own and as new as
+   * its item: while a newer one is on its way, the form opens once it is in.
+   */
   startEdit(): void {
+    if (this.detailTrails && this.selectedId !== null) {
+      this.editWhenIn = this.selectedId;
+      return;
+    }
     this.editor.startEdit(this.detail, this.selectedId);
   }
 
@@ -187,7 +257,7 @@ export class MainLayoutState {
   openDeleteConfirm(): void {
     const shown = this.detail;
     // A deleted item's detail stays on screen until the next one has loaded: nothing to delete.
-    if (!shown || !this.items.some((item) => item.id === shown.id)) return;
+    if (!shown || !this.isListed(shown.id)) return;
     this.deleteTargetId = shown.id;
     this.confirmDeleteOpen = true;
   }

@@ -21,10 +21,8 @@ export const DUPLICATE_KEY_MESSAGE = "A field with this key already exists.";
 
 /** What the editor needs of the layout around it. */
 export interface EditorHost {
-  /** With `reselect` false the list is reloaded and the selection left as it is; `saved` is
-   * the saved item's summary. */
-  loadItemList(options?: { reselect?: boolean; saved?: ItemSummary }): Promise<void>;
-  selectItem(id: string): unknown;
+  /** Shows a save's reply in the list and moves the selection to `select` (null: it stays). */
+  takeSaved(saved: ItemSummary, select: string | null): Promise<void>;
   notify(type: "success" | "error", text: string): void;
 }
 
@@ -54,6 +52,8 @@ export class EditorState {
 
   /** A card chosen while the form held changes; started once "Discard" is answered. */
   private pendingChoice: NewItemChoice | null = null;
+  /** A row the user moved to while the form held changes: a save that lands shows it. */
+  private pendingRow: string | null = null;
   /** Counts openings of the form, so a save that ends after a new opening leaves it alone. */
   private opening = 0;
 
@@ -120,11 +120,18 @@ export class EditorState {
     this.isEditing = true;
     this.isDirty = false;
     this.saveError = null;
+    this.closeDialogs();
+  }
+
+  // The form's dialogs and the discard question belong to one form: a new one, or none, has
+  // nothing for them to act on.
+  private closeDialogs(): void {
     this.customFieldDialogOpen = false;
     this.customFieldError = null;
     this.generatorOpen = false;
     this.discardConfirmOpen = false;
     this.pendingChoice = null;
+    this.pendingRow = null;
   }
 
   /**
@@ -139,7 +146,7 @@ export class EditorState {
     this.isNew = false;
     this.isDirty = false;
     this.values = { ...emptyEditorValues(), kind: this.values.kind };
-    this.customFieldDialogOpen = false;
+    this.closeDialogs();
   }
 
   markDirty(): void {
@@ -147,12 +154,13 @@ export class EditorState {
   }
 
   /**
-   * For the layout's selectItem: true when the form holds changes, in which case the
+   * For the layout's selectItem of `id`: true when the form holds changes, in which case the
    * question is raised and the selection must stay.
    */
-  guardLeave(): boolean {
+  guardLeave(id: string): boolean {
     if (this.isEditing && this.isDirty) {
       this.pendingChoice = null;
+      this.pendingRow = id;
       this.discardConfirmOpen = true;
       return true;
     }
@@ -168,6 +176,7 @@ export class EditorState {
     if (!this.isEditing) return;
     if (this.isDirty) {
       this.pendingChoice = null;
+      this.pendingRow = null;
       this.discardConfirmOpen = true;
     } else {
       this.close();
@@ -176,12 +185,14 @@ export class EditorState {
 
   keepEditing(): void {
     this.pendingChoice = null;
+    this.pendingRow = null;
     this.discardConfirmOpen = false;
   }
 
   confirmDiscard(): void {
     const choice = this.pendingChoice;
     this.pendingChoice = null;
+    this.pendingRow = null;
     this.discardConfirmOpen = false;
     if (this.isEditing) this.close();
     if (choice) this.startNew(choice);
@@ -192,23 +203,28 @@ export class EditorState {
     this.saveError = null;
     this.isSaving = true;
     const opening = this.opening;
+    let saved: ItemSummary;
     try {
-      const saved = await vaultApi.saveItem(buildItemInput(this.values));
-      if (opening === this.opening) {
-        if (this.isEditing) this.close();
-        await this.host.loadItemList({ saved });
-        this.host.selectItem(saved.id);
-      } else {
-        // The form was opened anew meanwhile (New Item, a card, "Discard"): the list shows the
-        // saved item, but selecting it would close the new form, or question it when dirty.
-        await this.host.loadItemList({ reselect: false, saved });
-      }
-      this.host.notify("success", "Item saved.");
+      saved = await vaultApi.saveItem(buildItemInput(this.values));
     } catch (failure) {
       if (opening === this.opening) this.saveError = failureText(failure, SAVE_FALLBACK_MESSAGE);
+      return;
     } finally {
+      // The save is done once it answers: a form opened while the list takes it in saves at once.
       this.isSaving = false;
     }
+    if (opening === this.opening) {
+      // A row clicked while the save was on its way raised the question: the changes are
+      // kept now, so that row is shown, and the question closes with the form.
+      const row = this.pendingRow;
+      if (this.isEditing) this.close();
+      await this.host.takeSaved(saved, row ?? saved.id);
+    } else {
+      // The form was opened anew meanwhile (New Item, a card, "Discard"): the list shows the
+      // saved item, but selecting it would close the new form, or question it when dirty.
+      await this.host.takeSaved(saved, null);
+    }
+    this.host.notify("success", "Item saved.");
   }
 
   /**

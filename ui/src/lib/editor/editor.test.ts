@@ -42,13 +42,13 @@ const templates: Template[] = [
 ];
 
 let bridge: FakeBridge;
-let host: { loadItemList: ReturnType<typeof vi.fn>; selectItem: ReturnType<typeof vi.fn>; notify: ReturnType<typeof vi.fn> };
+let host: { takeSaved: ReturnType<typeof vi.fn>; notify: ReturnType<typeof vi.fn> };
 let editor: EditorState;
 
 beforeEach(() => {
   bridge = new FakeBridge();
   setBridge(bridge);
-  host = { loadItemList: vi.fn(async () => {}), selectItem: vi.fn(), notify: vi.fn() };
+  host = { takeSaved: vi.fn(async () => {}), notify: vi.fn() };
   editor = new EditorState(host);
 });
 
@@ -80,7 +80,7 @@ describe("startEdit", () => {
 describe("the discard question", () => {
   it.each([
     ["cancel of a dirty form asks", (e: EditorState) => e.cancelEdit(), true, true],
-    ["leaving a dirty form asks", (e: EditorState) => expect(e.guardLeave()).toBe(true), true, true],
+    ["leaving a dirty form asks", (e: EditorState) => expect(e.guardLeave("another-id")).toBe(true), true, true],
     ["a New Item card on a dirty form asks", (e: EditorState) => e.chooseNew({ kind: "contact" }), true, true],
   ] as const)("%s", (_name, act, asks, stillEditing) => {
     editor.startEdit(login, ID);
@@ -263,8 +263,7 @@ describe("submit", () => {
     await editor.submit();
     expect(bridge.calls).toStrictEqual([{ cmd: "save_item", args: { item: { kind: "contact", name: "Ada" } } }]);
     expect(editor.isEditing).toBe(false);
-    expect(host.loadItemList).toHaveBeenCalledOnce();
-    expect(host.selectItem).toHaveBeenCalledWith("new-id");
+    expect(host.takeSaved).toHaveBeenCalledExactlyOnceWith({ id: "new-id", kind: "contact", title: "Ada", subtitle: "", updated: 1 }, "new-id");
     expect(host.notify).toHaveBeenCalledWith("success", "Item saved.");
     expect(editor.isSaving).toBe(false);
   });
