@@ -198,7 +198,7 @@ describe("the editor opens only from a detail as new as its item", () => {
       },
       title: "Bravo imported",
     },
-  ])("$name: the form waits for the new detail", async ({ act, title }) => {
+  ])("$name: nothing until the new detail is in", async ({ act, title }) => {
     const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
     const bridge = vault.bridge();
     const state = newLayout();
@@ -214,23 +214,9 @@ describe("the editor opens only from a detail as new as its item", () => {
     await settle();
     for (const call of bridge.pending("get_item")) call.resolve(vault.detail(call.args));
     await settle();
+    state.startEdit();
     expect(state.editor.isEditing).toBe(true);
     expect(state.editor.values.title).toBe(title);
-  });
-
-  it("an edit asked for while the detail trails is dropped when the selection moves on", async () => {
-    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
-    const bridge = vault.bridge();
-    const state = newLayout();
-    await state.loadItemList();
-    bridge.hold("get_item");
-    void state.selectItem(idOf(vault, "Bravo"));
-    state.startEdit();
-    void state.selectItem(idOf(vault, "Charlie"));
-    for (const call of bridge.pending("get_item")) call.resolve(vault.detail(call.args));
-    await settle();
-    expect((state.detail as { title?: string } | null)?.title).toBe("Charlie");
-    expect(state.editor.isEditing).toBe(false);
   });
 });
 

@@ -8,7 +8,6 @@ import { failureText, hasCode, ITEM_NOT_FOUND_MESSAGE } from "../failure-text";
 import { buildSearchIndex, filterItems, filterOptions, type FilterId } from "../list/filter";
 import { keepUnchanged, withSavedInPlace } from "../list/summaries";
 import { EditorState } from "../editor/editor.svelte";
-import { dialogStack } from "../dialogs/dialog-stack";
 
 export type NotifyType = "success" | "error";
 
@@ -62,8 +61,6 @@ export class MainLayoutState {
   // The shown detail may be older than its item (a save of it landed, a reload is on its way,
   // its get_item has not answered): the editor must not open from it.
   private detailTrails = false;
-  // An edit asked for while the detail trailed: the form opens once the item's detail is in.
-  private editWhenIn: string | null = null;
 
   constructor(private readonly hooks: MainLayoutHooks) {}
 
@@ -170,39 +167,33 @@ export class MainLayoutState {
     if (this.editor.guardLeave(id)) return;
     this.selectedId = id;
     this.editor.closeClean();
-    if (this.editWhenIn !== id) this.editWhenIn = null;
     await this.fetchDetail(id);
   }
 
   private async fetchDetail(id: string): Promise<void> {
     const request = ++this.detailRequest;
-    this.detailTrails = true;
+    // Fetched again for the item it shows (the row chosen again), the detail is no older than
+    // before: only a change that marked it trailing keeps the editor waiting.
+    if (this.detail?.id !== id) this.detailTrails = true;
     try {
       const detail = await vaultApi.getItem(id);
       if (request !== this.detailRequest) return;
       this.detail = detail;
       this.detailTrails = false;
-      const edit = this.editWhenIn === id;
-      this.editWhenIn = null;
-      // Opened as the key would have opened it then, unless something else was opened since.
-      if (edit && !this.editor.isEditing && !this.showAudit && !dialogStack.any) this.editor.startEdit(detail, id);
     } catch (failure) {
       if (request !== this.detailRequest) return;
       this.detailTrails = false;
-      this.editWhenIn = null;
       this.hooks.onnotify("error", failureText(failure, "Failed to load item."));
     }
   }
 
   /**
    * Opens the form from the shown detail, only while it is the selection's own and as new as
-   * its item: while a newer one is on its way, the form opens once it is in.
+   * its item: while a newer one is on its way, nothing (saving a form filled from the older
+   * one would put its values back over the newer).
    */
   startEdit(): void {
-    if (this.detailTrails && this.selectedId !== null) {
-      this.editWhenIn = this.selectedId;
-      return;
-    }
+    if (this.detailTrails) return;
     this.editor.startEdit(this.detail, this.selectedId);
   }
 
