@@ -318,7 +318,9 @@ describe("MainLayout", () => {
     // The renamed row keeps its place: the list shows the reply's summary without a fetch.
     expect(bridge.sent("list_items")).toHaveLength(1);
     expect(within(screen.getByRole("listbox", { name: "Vault items" })).getByRole("option", { name: /^Bank renamed/ })).toBeTruthy();
-    expect(bridge.sent("get_item")).toHaveLength(detailLoads);
+    // The selection stays; only its detail, which the save made old, is fetched again, so that
+    // the pane shows, and E opens, the saved values once the new form goes.
+    expect(bridge.sent("get_item").slice(detailLoads)).toEqual([{ id: summaries[0].id }]);
     expect(heading()).toBe("New password");
     expect(title().value).toBe(typeInNewForm ? "Half typed" : "");
     expect(question()?.open).toBe(false);
