@@ -480,23 +480,20 @@ test.describe("a reload keeps the list in place", () => {
     await expect(rows(page).first()).toBeInViewport();
   });
 
-  test("a delete far down the list keeps the scroll position", async ({ app, seed }) => {
+  test("a delete far down the list takes the list to its top, where the selection falls", async ({ app, seed }) => {
     test.setTimeout(90_000);
     const titles = await openAtEnd(app, seed);
     const page = app.page;
     for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowUp");
     await expect(heading(page)).toHaveText(titles[N - 6]);
-    const before = await scrollTop(page);
-    const rowHeight = await rows(page).first().evaluate((el) => el.getBoundingClientRect().height);
 
     await page.getByRole("button", { name: "Delete item" }).click();
     await page.getByRole("dialog").getByRole("button", { name: "Delete", exact: true }).click();
     await expect(heading(page)).toHaveText(titles[0], { timeout: 30_000 });
     await expect(rows(page)).toHaveCount(N - 1);
-    // The deleted row and its gap are lost off the end, and a row off screen may be measured
-    // again by its estimated size (a few pixels less): less than two rows in all.
-    expect(Math.abs((await scrollTop(page)) - before)).toBeLessThan(2 * rowHeight);
-    await expect(page.locator(".item-row", { hasText: titles[N - 7] })).toBeInViewport();
+    await expect(page.locator(".item-row", { hasText: titles[N - 6] })).toHaveCount(0);
+    expect(await scrollTop(page)).toBe(0);
+    await expect(selected(page)).toBeInViewport({ ratio: 1 });
   });
 });
 

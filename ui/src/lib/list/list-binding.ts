@@ -18,8 +18,9 @@ export class ListBinding {
   private stopSteps: (() => void) | null = null;
   private viewHeight = 0;
   private readonly resize: ResizeObserver | null = null;
-  // A selection to bring into view once its row is shown.
-  private pendingScroll: string | null = null;
+  // A selection to bring into view once its row is shown (one hidden by the search waits), and
+  // whether a reply moved it there.
+  private pendingScroll: { id: string; fell: boolean } | null = null;
 
   constructor(
     private readonly list: HTMLElement,
@@ -44,6 +45,10 @@ export class ListBinding {
     this.applied(this.model.update(items, shown, this.viewport()));
     if (this.stopSteps !== null || this.model.complete) return;
     this.stopSteps = inTimedSteps(STEP_BUDGET, (count) => {
+      // Nothing is built during a scroll of the user's: rows built above the view would move it,
+      // and the scroll that takes them back would end the user's. The next step holds what is
+      // on screen once that scroll has ended (a step that does nothing is no measure of one).
+      if (this.view.userScrolling) return { done: 0, more: true, whole: this.model.length };
       const change = this.model.step(count, this.viewport());
       this.applied(change);
       if (!change.more) this.stopSteps = null;
@@ -52,15 +57,15 @@ export class ListBinding {
   }
 
   /**
-   * Keyboard moves of the selection bring the row into view (a clicked row already is). A
-   * selection that falls to another item because its own left the list (a delete, an import)
-   * leaves the scroll alone.
+   * Keyboard moves of the selection bring the row into view (a clicked row already is). So does
+   * a selection that a reply moved to another row because its own left the list (a delete, an
+   * import): falling to the first row takes the list to its top.
    */
   select(id: string | null): void {
     const former = this.view.selected;
     this.view.select(id);
-    if (former !== null && id !== former && !this.model.isListed(former)) return;
-    this.pendingScroll = id;
+    const fell = former !== null && id !== former && !this.model.isListed(former);
+    this.pendingScroll = id === null ? null : { id, fell };
     this.settle();
   }
 
@@ -77,12 +82,13 @@ export class ListBinding {
   // it built at once, so it lands among its neighbours and the next steps hold it there.
   private settle(): void {
     const pending = this.pendingScroll;
-    const change = pending === null || !this.model.isShown(pending) ? null : this.model.around(pending, this.viewport());
+    const change = pending === null || !this.model.isShown(pending.id) ? null : this.model.around(pending.id, this.viewport());
     if (pending !== null && change !== null) {
       this.pendingScroll = null;
       if (change.done > 0) this.view.apply(change);
-      this.view.row(pending)?.scrollIntoView?.({ block: "nearest" });
-      this.view.hold(pending);
+      if (pending.fell && this.model.isFirstShown(pending.id)) this.view.toTop();
+      else this.view.row(pending.id)?.scrollIntoView?.({ block: "nearest" });
+      this.view.hold(pending.id);
     }
     this.focusSelected();
   }

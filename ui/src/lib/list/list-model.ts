@@ -54,6 +54,8 @@ export interface ListChange {
 
 export class ListModel {
   private items: readonly ItemSummary[] = [];
+  // The listed rows by id: whether an id is listed is asked for every selection.
+  private listed: ReadonlyMap<string, ItemSummary> = new Map();
   private shown: readonly ItemSummary[] = [];
   // null: every listed row is shown.
   private shownIds: ReadonlySet<string> | null = null;
@@ -91,6 +93,7 @@ export class ListModel {
         this.visible.delete(id);
       }
       this.items = items;
+      this.listed = listed;
       this.itemsFrom = 0;
       regroup = true;
     }
@@ -170,7 +173,12 @@ export class ListModel {
   }
 
   isListed(id: string): boolean {
-    return this.builtFrom.has(id) || this.items.some((item) => item.id === id);
+    return this.listed.has(id);
+  }
+
+  /** Whether the row is the first of the shown ones. */
+  isFirstShown(id: string): boolean {
+    return this.shown.length > 0 && this.shown[0].id === id;
   }
 
   /** Whether the row is listed and passes the search and the filter. */

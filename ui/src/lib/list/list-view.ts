@@ -3,7 +3,8 @@
 // element (insertBefore keeps it), and the focus, which a move drops, is put back. A group whose
 // object did not change is not walked. One click and one key handler on the list serve every
 // row. The view owns the selection's mark. The row the model names as the change's anchor
-// stays where it stood on screen, at any scroll offset.
+// stays where it stood on screen, at any scroll offset. A scroll the user starts runs to its
+// end untouched: the engines animate most of them, and a write to the scroll ends the animation.
 import type { ListChange, ListModel, Viewport } from "./list-model";
 import type { RowGroup } from "./row-groups";
 import { createItemRow, rowOfEvent, setRowSelected, showSummary } from "./item-row";
@@ -22,6 +23,17 @@ export class ListView {
   // user scrolls.
   #held: { row: HTMLElement; top: number } | null = null;
   readonly #sizes: ResizeObserver | null = null;
+  // The user's scroll while it runs: where it stood last frame and for how many frames it has
+  // stood still. Its scroll event comes a frame late (after a hold would have undone it), so it
+  // is known by its cause: the wheel, a touch, the pointer on the scroll bar, a scroll key the
+  // page left to the engine; else by a scroll the view did not make.
+  #userScroll: { top: number; still: number; frame: number } | null = null;
+  #pointerHeld = false;
+  #touchHeld = false;
+  // A scroll key whose dispatch has not ended: only then is it known whether the page took it.
+  #scrollKey: KeyboardEvent | null = null;
+  // The scroll offset the view's own last write left.
+  #ours = 0;
 
   constructor(
     private readonly list: HTMLElement,
@@ -31,15 +43,34 @@ export class ListView {
     list.addEventListener("click", this.onclick);
     list.addEventListener("keydown", this.onkeydown);
     list.addEventListener("scroll", this.onscroll, { passive: true });
+    list.addEventListener("wheel", this.onwheel, { passive: true });
+    list.addEventListener("touchstart", this.ontouch, { passive: true });
+    list.addEventListener("touchend", this.ontouchend, { passive: true });
+    list.addEventListener("touchcancel", this.ontouchend, { passive: true });
+    list.addEventListener("pointerdown", this.onpointerdown);
+    window.addEventListener("pointerup", this.onpointerup, true);
+    window.addEventListener("pointercancel", this.onpointerup, true);
+    window.addEventListener("blur", this.onpointerup);
+    document.addEventListener("keydown", this.onanykey);
     if (typeof ResizeObserver === "function") this.#sizes = new ResizeObserver(() => this.keepHeld());
   }
 
   destroy(): void {
     this.#sizes?.disconnect();
     this.#held = null;
+    this.endUserScroll();
     this.list.removeEventListener("click", this.onclick);
     this.list.removeEventListener("keydown", this.onkeydown);
     this.list.removeEventListener("scroll", this.onscroll);
+    this.list.removeEventListener("wheel", this.onwheel);
+    this.list.removeEventListener("touchstart", this.ontouch);
+    this.list.removeEventListener("touchend", this.ontouchend);
+    this.list.removeEventListener("touchcancel", this.ontouchend);
+    this.list.removeEventListener("pointerdown", this.onpointerdown);
+    window.removeEventListener("pointerup", this.onpointerup, true);
+    window.removeEventListener("pointercancel", this.onpointerup, true);
+    window.removeEventListener("blur", this.onpointerup);
+    document.removeEventListener("keydown", this.onanykey);
     for (const { box } of this.boxes.values()) box.remove();
     this.boxes.clear();
     this.keyOfBox.clear();
@@ -79,10 +110,27 @@ export class ListView {
     if (row !== undefined) setRowSelected(row, true);
   }
 
-  /** Holds the row where it stands now (a row just scrolled into view), as a change's anchor is held. */
+  /** Whether a scroll the user started is still running: nothing may write the scroll meanwhile. */
+  get userScrolling(): boolean {
+    this.settleScrollKey();
+    return this.#userScroll !== null;
+  }
+
+  /** The list to its top. */
+  toTop(): void {
+    this.list.scrollTop = 0;
+    this.#ours = this.list.scrollTop;
+  }
+
+  /**
+   * Holds the row where it stands now (a row just scrolled into view), as a change's anchor is
+   * held. The page's own scroll to the selection ends a scroll of the user's.
+   */
   hold(id: string): void {
+    this.endUserScroll();
     const row = this.rows.get(id);
     this.#held = row === undefined || row.hidden ? null : { row, top: row.getBoundingClientRect().top };
+    this.#ours = this.list.scrollTop;
   }
 
   /** Makes the page match `change`, keeping the focus and the anchor row where they were. */
@@ -125,8 +173,12 @@ export class ListView {
     }
     this.placeGroups(change.groups, touched);
 
+    // A change of the list takes it over, from a scroll of the user's too (the build's steps
+    // wait for that scroll's end).
+    this.settleScrollKey();
+    this.endUserScroll();
     this.#held = null;
-    if (change.toTop) this.list.scrollTop = 0;
+    if (change.toTop) this.toTop();
     else if (anchor !== undefined && anchorTop !== undefined && anchor.isConnected && !anchor.hidden) {
       // Rows built or shown above it push it down: the scroll takes it back (down to the top).
       this.#held = { row: anchor, top: anchorTop };
@@ -224,19 +276,100 @@ export class ListView {
   private keepHeld(): void {
     const held = this.#held;
     if (held === null) return;
-    if (!held.row.isConnected || held.row.hidden) {
+    if (!held.row.isConnected || held.row.hidden || this.userScrolling) {
       this.#held = null;
       return;
     }
     const moved = held.row.getBoundingClientRect().top - held.top;
-    if (Math.abs(moved) >= 0.5) this.list.scrollTop += moved;
+    if (Math.abs(moved) >= 0.5) {
+      this.list.scrollTop += moved;
+      this.#ours = this.list.scrollTop;
+    }
   }
 
-  // The scroll that holds the anchor leaves it where it stood; any other is the user's, who now
-  // looks at other rows.
+  // The user's scroll has begun (or goes on): the hold lets go, and the scroll is watched once
+  // a frame until it has stood still for a few frames with no pointer or finger held. Meanwhile
+  // the engine's own scroll anchoring (where it has one) keeps the screen in place as rows near
+  // it take their own heights in place of the estimate: its adjustments leave the scroll running.
+  private beginUserScroll(): void {
+    this.#held = null;
+    const scroll = this.#userScroll;
+    if (scroll !== null) {
+      scroll.still = 0;
+      return;
+    }
+    this.#userScroll = { top: this.list.scrollTop, still: 0, frame: requestAnimationFrame(this.watchUserScroll) };
+    this.list.style.overflowAnchor = "auto";
+  }
+
+  private endUserScroll(): void {
+    const scroll = this.#userScroll;
+    if (scroll === null) return;
+    cancelAnimationFrame(scroll.frame);
+    this.#userScroll = null;
+    this.list.style.overflowAnchor = "";
+    this.#ours = this.list.scrollTop;
+  }
+
+  private readonly watchUserScroll = () => {
+    const scroll = this.#userScroll;
+    if (scroll === null) return;
+    const top = this.list.scrollTop;
+    if (Math.abs(top - scroll.top) >= 0.5 || this.#pointerHeld || this.#touchHeld) scroll.still = 0;
+    else scroll.still++;
+    scroll.top = top;
+    // Frames, not time: a loaded machine's frames come late, an animation's steps with them.
+    if (scroll.still >= STILL_FRAMES) this.endUserScroll();
+    else scroll.frame = requestAnimationFrame(this.watchUserScroll);
+  };
+
+  // A scroll key the page did not take scrolls the box (the engine's default): known once its
+  // dispatch has ended, at the next frame or when the scroll is next asked about.
+  private settleScrollKey(): void {
+    const key = this.#scrollKey;
+    if (key === null || key.eventPhase !== Event.NONE) return;
+    this.#scrollKey = null;
+    if (!key.defaultPrevented) this.beginUserScroll();
+  }
+
+  private readonly onanykey = (event: KeyboardEvent) => {
+    if (!SCROLL_KEYS.has(event.key) || event.ctrlKey || event.metaKey || event.altKey || event.defaultPrevented) return;
+    // On the list, or on nothing (the engine then scrolls the box clicked last).
+    const target = event.target;
+    const onList = target instanceof Node && this.list.contains(target);
+    if (!onList && target !== document.body && target !== document.documentElement) return;
+    this.#scrollKey = event;
+    requestAnimationFrame(() => this.settleScrollKey());
+  };
+
+  private readonly onwheel = (event: WheelEvent) => {
+    if (!event.ctrlKey) this.beginUserScroll();
+  };
+
+  private readonly ontouch = () => {
+    this.#touchHeld = true;
+    this.beginUserScroll();
+  };
+
+  private readonly ontouchend = (event: TouchEvent) => {
+    this.#touchHeld = event.touches.length > 0;
+  };
+
+  // A press on the list itself, not on a row: its scroll bar.
+  private readonly onpointerdown = (event: PointerEvent) => {
+    if (event.target !== this.list) return;
+    this.#pointerHeld = true;
+    this.beginUserScroll();
+  };
+
+  private readonly onpointerup = () => {
+    this.#pointerHeld = false;
+  };
+
+  // A scroll the view did not make is the user's, who now looks at other rows.
   private readonly onscroll = () => {
-    const held = this.#held;
-    if (held !== null && Math.abs(held.row.getBoundingClientRect().top - held.top) >= 1) this.#held = null;
+    if (this.userScrolling) return;
+    if (Math.abs(this.list.scrollTop - this.#ours) >= 1) this.beginUserScroll();
   };
 
   private readonly onclick = (event: MouseEvent) => {
@@ -253,6 +386,13 @@ export class ListView {
     this.onselect(row.dataset.id as string);
   };
 }
+
+// The keys whose default scrolls the box; the window-wide shortcuts take some of them.
+const SCROLL_KEYS = new Set(["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End", " "]);
+
+// Frames a scroll of the user's stands still before it counts as ended: an engine's animation
+// moves it every frame, but may take a frame or two to start after its key.
+const STILL_FRAMES = 5;
 
 function overlaps(a: DOMRect, b: DOMRect): boolean {
   return a.bottom > b.top && a.top < b.bottom;

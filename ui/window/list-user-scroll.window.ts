@@ -1,0 +1,121 @@
+// A scroll the user starts while the list is still being built, in the engine that ships: over
+// a search cleared far down a long list, PageDown and the wheel, as the X server delivers them,
+// scroll the list as far as they take it once settled, and every frame shows one run of the list.
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdirSync } from "node:fs";
+import type { ItemSummary } from "../src/lib/api/types";
+import { noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "../e2e/frame-watch";
+import { HostProcess } from "../e2e/host-process";
+import { seededLogins } from "../e2e/seed-data";
+import { test, expect, Keys, programPids, waitUntil, type WindowApp } from "./driver";
+
+const PASSWORD = "List scroll window passphrase 1";
+const LOGINS = 4500;
+// "Maple Street Library 02…" and "Quartz Photo Library 02…", in the middle of the list.
+const QUERY = "library 02";
+
+async function seedVault(dataDir: string): Promise<ItemSummary[]> {
+  const host = new HostProcess();
+  try {
+    await host.call("create_vault", { password: PASSWORD });
+    await host.call("host.seed", { items: seededLogins(LOGINS) });
+    const items = await host.call<ItemSummary[]>("list_items");
+    mkdirSync(dataDir, { recursive: true });
+    cpSync(host.dataDir, dataDir, { recursive: true });
+    return items;
+  } finally {
+    await host.stop();
+  }
+}
+
+const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
+
+/** The program's window at the page's size, raised and focused, so the X server's input reaches it. */
+async function focusedWindow(win: WindowApp): Promise<string> {
+  const size = await win.exec<{ w: number; h: number }>("return { w: innerWidth, h: innerHeight };");
+  for (const pid of programPids(win.dataHome)) {
+    let ids: string[] = [];
+    try {
+      ids = xdo("search", "--onlyvisible", "--pid", String(pid)).split("\n").filter(Boolean);
+    } catch {
+      continue;
+    }
+    for (const id of ids) {
+      const geometry = xdo("getwindowgeometry", "--shell", id);
+      if (!geometry.includes(`WIDTH=${size.w}\n`) || !geometry.includes(`HEIGHT=${size.h}\n`)) continue;
+      xdo("windowraise", id);
+      xdo("windowfocus", "--sync", id);
+      return id;
+    }
+  }
+  throw new Error("no window of the program on the display");
+}
+
+const count = (win: WindowApp, css: string) => win.exec<number>(`return document.querySelectorAll(arguments[0]).length;`, css);
+const topOf = (win: WindowApp, id: string) => win.exec<number>(`return document.querySelector(\`.item-row[data-id="\${arguments[0]}"]\`).getBoundingClientRect().top;`, id);
+
+/** Waits until the list's scroll has stood still for ten frames. */
+const scrollStill = (win: WindowApp) =>
+  win.session.executeAsync<void>(`const done = arguments[arguments.length - 1];
+    const el = document.querySelector(".items-list"); let last = el.scrollTop, still = 0;
+    const look = () => { still = el.scrollTop === last ? still + 1 : 0; last = el.scrollTop; still >= 10 ? done() : requestAnimationFrame(look); };
+    requestAnimationFrame(look);`);
+
+interface Road {
+  /** The xdotool commands of the scroll (the pointer first placed over the list's middle). */
+  scroll: string[];
+  startOn: { type: string; key: string | null };
+}
+
+const ROADS: Record<string, Road> = {
+  "PageDown on the selected row": { scroll: ["key", "Page_Down"], startOn: { type: "keydown", key: "PageDown" } },
+  // Button 5: one notch of the wheel down.
+  "the wheel": { scroll: ["click", "5"], startOn: { type: "wheel", key: null } },
+};
+
+for (const [name, road] of Object.entries(ROADS)) {
+  test(`${name} during the build after a cleared search scrolls as far as on a settled list, every frame one run of the list`, async ({ win }) => {
+    test.setTimeout(300_000);
+    await win.field("Master password (min 12 chars)");
+    const items = await seedVault(win.dataDir);
+    await win.exec("location.reload();");
+    await (await win.field("Master password", { timeout: 20_000 })).type(PASSWORD + Keys.Enter);
+    await waitUntil(async () => (await count(win, ".item-row")) === items.length, { timeout: 120_000, message: "every row built" });
+    await (await win.field("Search vault")).type(QUERY);
+    const matches = items.filter((item) => item.title.toLowerCase().includes(QUERY));
+    await waitUntil(async () => (await count(win, ".item-row:not([hidden])")) === matches.length, { message: "narrowed" });
+    const match = matches[3];
+    await (await win.waitFor(`.item-row[data-id="${match.id}"]`)).click();
+    await waitUntil(async () => (await win.exec<string>(`return document.querySelector(".detail-heading")?.textContent ?? "";`)) === match.title, { message: "the match shown" });
+    await win.frames(5);
+
+    const window = await focusedWindow(win);
+    const box = await win.exec<{ x: number; y: number }>(`const r = document.querySelector(".items-list").getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+    const watched = await win.exec<Watched>(`return (${watchFrames.toString()})(arguments[0]);`, "watch-start");
+    expect(watched.anchor).toBe(match.id);
+    await win.exec(`(${noteScrollStart.toString()})(arguments[0]); window.dispatchEvent(new Event("watch-start"));`, { ...road.startOn, anchor: match.id });
+    xdo("mousemove", "--window", window, String(box.x), String(box.y));
+    // Esc, and the scroll once the cleared list is on screen, as a user's next key comes.
+    xdo("key", "Escape");
+    await win.frames(2);
+    xdo(...road.scroll);
+    // A loaded machine stretches the build's steps, and the watch reads every frame's rows.
+    await waitUntil(async () => (await count(win, ".item-row:not([hidden])")) === items.length, { timeout: 180_000, message: "every row back" });
+    await scrollStill(win);
+    const seen = await win.exec<Frame[]>(`return (${stopWatchingFrames.toString()})();`);
+    const start = await win.exec<ScrollStart>("return window.scrollStart;");
+    expect(start, "the scroll reached the page").toBeTruthy();
+    expect(start.building, "the scroll began while the list was being built").toBe(true);
+    const titleOf = new Map(items.map((item) => [item.id, item.title]));
+    expect(scrollDownFaults(seen, items.map((item) => item.id), start, titleOf)).toEqual([]);
+
+    const endTop = await topOf(win, match.id);
+    xdo(...road.scroll);
+    await win.frames(3);
+    await scrollStill(win);
+    const reach = endTop - (await topOf(win, match.id));
+    expect(reach, "the scroll moves the list").toBeGreaterThan(30);
+    // From where the row was held: the engine may scroll for the wheel before its event reaches the page.
+    expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the scroll's reach is ${reach}`).toBeLessThan(1.5);
+  });
+}
