@@ -22,7 +22,7 @@ const NO_CV = "content-visibility: visible; contain-intrinsic-size: none;";
 // view: display: none throws its style away, so every row shown again is styled afresh.
 const HIDE_ABS = "display: flex; visibility: hidden; position: absolute; top: 0; left: 0;";
 const HIDE_ZERO = "display: flex; visibility: hidden; height: 0; min-height: 0; padding-top: 0; padding-bottom: 0; border-width: 0; margin-top: -4px;";
-const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "nomono" | "noaria" | "svg-empty" | "inline-svg" | "mask" | "use"; css: string; groups?: number; noInherit?: boolean; noPseudo?: boolean; wrap?: boolean }> = {
+const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "nomono" | "noaria" | "svg-empty" | "inline-svg" | "mask" | "use"; css: string; groups?: number; noInherit?: boolean; noPseudo?: boolean; wrap?: boolean; boxHide?: boolean }> = {
   real: { markup: "real", css: "" },
   "hide-vis-abs": { markup: "real", css: `.item-row[hidden] { ${HIDE_ABS} }` },
   "hide-vis-abs-strict": { markup: "real", css: `.item-row[hidden] { ${HIDE_ABS} width: 0; height: 0; padding: 0; border-width: 0; contain: strict; }` },
@@ -59,6 +59,10 @@ const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "n
   "real-flexlist-no-cv": { markup: "real", css: `.items-list { display: flex; flex-direction: column; gap: 4px; } .item-row { margin-bottom: 0; flex-shrink: 0; ${NO_CV} }` },
   "real-gridlist": { markup: "real", css: ".items-list { display: grid; align-content: start; gap: 4px; } .item-row { margin-bottom: 0; }" },
   "real-groups": { markup: "real", css: "", groups: 100 },
+  // The list's own groups (contained boxes of 100 rows), a group whose rows all go hidden whole.
+  "real-boxes": { markup: "real", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; }", groups: 100 },
+  "real-boxes-hide": { markup: "real", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; }", groups: 100, boxHide: true },
+  "bare-boxes": { markup: "bare", css: ".b-row { height: 50px; content-visibility: auto; contain-intrinsic-size: auto 50px; } .g-box[hidden] { display: none; }", groups: 100 },
   "flex-mask": {
     markup: "mask",
     css: `.items-list { display: flex; flex-direction: column; gap: 4px; } .item-row { margin-bottom: 0; flex-shrink: 0; } .item-kind-glyph { width: 14px; height: 14px; background-color: currentColor;
@@ -111,7 +115,7 @@ const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "n
 
 // In the page: window.__sweep(n, markup, css) runs one variant; its figures land in window.__swept.
 const INSTALL = `
-window.__sweep = async (n, markup, css, groups, noInherit, noPseudo, wrap) => {
+window.__sweep = async (n, markup, css, groups, noInherit, noPseudo, wrap, boxHide) => {
   const edited = [];
   if (noPseudo) for (const sheet of document.styleSheets) for (const rule of sheet.cssRules)
     if (rule.selectorText && /^\\*,/.test(rule.selectorText)) { edited.push([rule, null, rule.selectorText]); rule.selectorText = "*"; }
@@ -170,7 +174,7 @@ window.__sweep = async (n, markup, css, groups, noInherit, noPseudo, wrap) => {
   const frag = document.createDocumentFragment();
   let group = null;
   for (let i = 0; i < n; i++) {
-    if (groups && i % groups === 0) { group = document.createElement("div"); group.setAttribute("role", "none"); frag.appendChild(group); }
+    if (groups && i % groups === 0) { group = document.createElement("div"); group.className = "g-box"; group.setAttribute("role", "none"); frag.appendChild(group); }
     let row = make(i);
     if (wrap) { const w = document.createElement("div"); w.className = "w-row"; w.setAttribute("role", "none"); w.append(row); row = w; }
     (group ?? frag).appendChild(row);
@@ -194,15 +198,41 @@ window.__sweep = async (n, markup, css, groups, noInherit, noPseudo, wrap) => {
   out.endAtBottom = Math.abs(list.scrollTop + list.clientHeight - list.scrollHeight) < 2;
   s = now(); out.endSecondPaint = (await painted()) - s;
   list.scrollTop = 0; await painted(); await painted();
-  t = now(); rows.forEach((r, i) => { if (i % 10 !== 0) r.hidden = true; }); void list.scrollHeight; out.narrowTenthLayout = now() - t; out.narrowTenthPaint = (await painted()) - t;
+  t = now(); rows.forEach((r, i) => { if (i % 10 !== 0) r.hidden = true; }); out.narrowTenthSet = now() - t; void list.scrollHeight; out.narrowTenthLayout = now() - t; out.narrowTenthPaint = (await painted()) - t;
   // The scroll range must be the shown rows' alone, whatever hides the rest.
   out.tenthHeight = list.scrollHeight;
   t = now(); rows.forEach((r, i) => { if (i >= 50) r.hidden = true; }); void list.scrollHeight; out.narrowFewLayout = now() - t; out.narrowFewPaint = (await painted()) - t;
   out.fewHeight = list.scrollHeight;
   t = now(); list.scrollTop = list.scrollHeight; void list.scrollTop; out.fewEndPaint = (await painted()) - t;
   list.scrollTop = 0;
-  t = now(); rows.forEach((r) => { r.hidden = false; }); void list.scrollHeight; out.clearLayout = now() - t; out.clearPaint = (await painted()) - t;
+  t = now(); rows.forEach((r) => { r.hidden = false; }); out.clearSet = now() - t; void list.scrollHeight; out.clearLayout = now() - t; out.clearPaint = (await painted()) - t;
   s = now(); out.clearSecondPaint = (await painted()) - s;
+  // A keystroke's narrowing as the list's titles give it: nine of fourteen runs of rows (the
+  // services, in title order) hidden at once, each split into the script that sets the flags, the
+  // style and the layout it leaves, and the paint; then every row back. With boxHide a group
+  // whose rows all go is hidden first, so its rows change inside a box that is out of the page.
+  const run = (i) => Math.floor((i * 14) / n);
+  const gone = (i) => [0, 1, 2, 6, 7, 8, 9, 10, 12].includes(run(i));
+  const boxes = groups ? [...list.children] : [];
+  const timed = async (key, flip) => {
+    const t0 = now(); flip(); const t1 = now();
+    getComputedStyle(list.lastElementChild).color; const t2 = now();
+    void list.scrollHeight; const t3 = now();
+    out[key + "Set"] = t1 - t0; out[key + "Style"] = t2 - t1; out[key + "Layout"] = t3 - t2; out[key + "Paint"] = (await painted()) - t0;
+  };
+  await painted();
+  await timed("narrowRuns", () => {
+    if (boxHide) for (const box of boxes) if ([...box.children].every((r) => gone(Number(r.dataset.id.slice(1))))) box.hidden = true;
+    rows.forEach((r, i) => { if (gone(i)) r.hidden = true; });
+  });
+  out.runsShown = rows.filter((r) => !r.hidden && !r.parentElement.hidden).length;
+  await painted();
+  await timed("clearRuns", () => { rows.forEach((r) => { r.hidden = false; }); for (const box of boxes) box.hidden = false; });
+  await painted();
+  // The flags alone, on rows out of the page: what the script pays for each.
+  list.style.display = "none"; void list.scrollHeight;
+  await timed("flagsOffPage", () => rows.forEach((r, i) => { if (gone(i)) r.hidden = true; }));
+  rows.forEach((r) => { r.hidden = false; }); list.style.display = "";
   for (const k of Object.keys(out)) if (typeof out[k] === "number" && k !== "n") out[k] = Math.round(out[k]);
   list.remove(); real.style.display = ""; style.remove();
   for (const [rule, p, v] of edited) if (p === null) rule.selectorText = v; else rule.style.setProperty(p, v);
@@ -233,6 +263,7 @@ test("row cost sweep in the real window", async ({ win }) => {
         variant.noInherit ?? false,
         variant.noPseudo ?? false,
         variant.wrap ?? false,
+        variant.boxHide ?? false,
       );
       const out = await waitUntil(() => win.exec<Record<string, unknown> | null>("return window.__swept;"), {
         timeout: 600_000,
