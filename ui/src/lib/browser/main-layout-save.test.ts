@@ -220,6 +220,23 @@ describe("the editor opens only from a detail as new as its item", () => {
   });
 });
 
+describe("a reload that meets a form with changes", () => {
+  it("keeps the form and the question, and brings the detail up to date for when the form goes", async () => {
+    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
+    vault.bridge();
+    const state = newLayout();
+    await state.loadItemList();
+    await editTitle(state, vault, "Bravo", "Bravo 2");
+    vault.items.find((item) => item.title === "Bravo")!.title = "Bravo imported";
+    await state.loadItemList();
+    await settle();
+    expect(state.editor.isEditing).toBe(true);
+    state.editor.confirmDiscard();
+    state.startEdit();
+    expect(state.editor.values.title).toBe("Bravo imported");
+  });
+});
+
 describe("a save that lands over the discard question", () => {
   it.each([
     { name: "Esc: the saved item is shown", leave: (state: MainLayoutState) => state.editor.cancelEdit(), shown: "Bravo 2" },

@@ -164,7 +164,13 @@ export class MainLayoutState {
   }
 
   async selectItem(id: string): Promise<void> {
-    if (this.editor.guardLeave(id)) return;
+    if (this.editor.guardLeave(id)) {
+      // The selection stays with the form, but a detail that a reload left trailing is
+      // brought up to date, for whenever the form goes.
+      const selected = this.selectedId;
+      if (this.detailTrails && selected !== null && this.isListed(selected)) void this.fetchDetail(selected);
+      return;
+    }
     this.selectedId = id;
     this.editor.closeClean();
     await this.fetchDetail(id);
