@@ -3,14 +3,13 @@
 // with clipboard_peek), a value revealed and hidden, and items deleted down to the empty
 // vault; screenshots of the list, the detail pane and the empty vault in both themes and sizes.
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
 import { frameFaults, stopWatchingFrames, watchFrames, type Frame, type Watched } from "../e2e/frame-watch";
-import { HostProcess } from "../e2e/host-process";
 import { seededLogins } from "../e2e/seed-data";
 import { test, expect, Keys, waitUntil, type WindowApp } from "./driver";
+import { seedVaultFolder } from "./seeded-vault";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const PEEK = process.env.VAULT_CLIPBOARD_PEEK ?? path.resolve(here, "../../build/default/tests/platform_linux/clipboard_peek");
@@ -46,19 +45,7 @@ const ITEMS: ItemInput[] = [
   },
 ];
 
-async function seedVault(dataDir: string, inputs: ItemInput[] = ITEMS): Promise<ItemSummary[]> {
-  const host = new HostProcess();
-  try {
-    await host.call("create_vault", { password: PASSWORD });
-    await host.call("host.seed", { items: inputs });
-    const items = await host.call<ItemSummary[]>("list_items");
-    mkdirSync(dataDir, { recursive: true });
-    cpSync(host.dataDir, dataDir, { recursive: true });
-    return items;
-  } finally {
-    await host.stop();
-  }
-}
+const seedVault = (dataDir: string, inputs: ItemInput[] = ITEMS) => seedVaultFolder(dataDir, PASSWORD, inputs);
 
 function peekClipboard(): Record<string, string> {
   const out = execFileSync(PEEK, { encoding: "utf8", timeout: 10_000 });

@@ -231,7 +231,7 @@ export class WindowApp {
   }
 
   /** The program's main X window: the one of its process on screen at the page's size. */
-  private async windowId(): Promise<string> {
+  async windowId(): Promise<string> {
     const size = await this.exec<{ w: number; h: number }>("return { w: innerWidth, h: innerHeight };");
     for (const pid of programPids(this.dataHome)) {
       let ids: string[] = [];
@@ -302,7 +302,7 @@ const LAYOUT_FAULTS = `
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
+export const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
 
 /** How long a frame the page has drawn may take to reach the X window after it. */
 const PAINT_SETTLE_MS = 150;

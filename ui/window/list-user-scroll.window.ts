@@ -1,54 +1,25 @@
 // A scroll the user starts while the list is still being built, in the engine that ships: over
 // a search cleared far down a long list, PageDown and the wheel, as the X server delivers them,
 // scroll the list as far as they take it once settled, and every frame shows one run of the list.
-import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync } from "node:fs";
 import type { ItemSummary } from "../src/lib/api/types";
 import { noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "../e2e/frame-watch";
-import { HostProcess } from "../e2e/host-process";
 import { seededLogins } from "../e2e/seed-data";
-import { test, expect, Keys, programPids, waitUntil, type WindowApp } from "./driver";
+import { test, expect, Keys, waitUntil, xdo, type WindowApp } from "./driver";
+import { seedVaultFolder } from "./seeded-vault";
 
 const PASSWORD = "List scroll window passphrase 1";
 const LOGINS = 4500;
 // "Maple Street Library 02…" and "Quartz Photo Library 02…", in the middle of the list.
 const QUERY = "library 02";
 
-async function seedVault(dataDir: string): Promise<ItemSummary[]> {
-  const host = new HostProcess();
-  try {
-    await host.call("create_vault", { password: PASSWORD });
-    await host.call("host.seed", { items: seededLogins(LOGINS) });
-    const items = await host.call<ItemSummary[]>("list_items");
-    mkdirSync(dataDir, { recursive: true });
-    cpSync(host.dataDir, dataDir, { recursive: true });
-    return items;
-  } finally {
-    await host.stop();
-  }
-}
+const seedVault = (dataDir: string) => seedVaultFolder(dataDir, PASSWORD, seededLogins(LOGINS));
 
-const xdo = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10_000 }).trim();
-
-/** The program's window at the page's size, raised and focused, so the X server's input reaches it. */
+/** The program's window, raised and focused, so the X server's input reaches it. */
 async function focusedWindow(win: WindowApp): Promise<string> {
-  const size = await win.exec<{ w: number; h: number }>("return { w: innerWidth, h: innerHeight };");
-  for (const pid of programPids(win.dataHome)) {
-    let ids: string[] = [];
-    try {
-      ids = xdo("search", "--onlyvisible", "--pid", String(pid)).split("\n").filter(Boolean);
-    } catch {
-      continue;
-    }
-    for (const id of ids) {
-      const geometry = xdo("getwindowgeometry", "--shell", id);
-      if (!geometry.includes(`WIDTH=${size.w}\n`) || !geometry.includes(`HEIGHT=${size.h}\n`)) continue;
-      xdo("windowraise", id);
-      xdo("windowfocus", "--sync", id);
-      return id;
-    }
-  }
-  throw new Error("no window of the program on the display");
+  const id = await win.windowId();
+  xdo("windowraise", id);
+  xdo("windowfocus", "--sync", id);
+  return id;
 }
 
 const count = (win: WindowApp, css: string) => win.exec<number>(`return document.querySelectorAll(arguments[0]).length;`, css);
