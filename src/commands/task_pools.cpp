@@ -27,12 +27,17 @@ TaskPools::~TaskPools() {
 }
 
 void TaskPools::spawn_task(std::function<void()> task) {
-  asio::post(workers_, [task = std::move(task)] {
-    try {
-      task();
-    } catch (...) {
-      // A task's failures are its reply; nothing may escape into the pool's thread.
-    }
+  asio::post(workers_, [task = std::move(task)]() mutable {
+    // The task is run and destroyed (its captures with it) within the wiped frames.
+    auto guarded = [&task] {
+      const std::function<void()> mine = std::move(task);
+      try {
+        mine();
+      } catch (...) {
+        // A task's failures are its reply; nothing may escape into the pool's thread.
+      }
+    };
+    run_then_wipe_stack(guarded);
   });
 }
 

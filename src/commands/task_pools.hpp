@@ -21,12 +21,29 @@
 #include <asio/thread_pool.hpp>
 
 #include "core/app_error.hpp"
+#include "crypto/secure_memory.hpp"
 
 namespace vault::commands {
 
 inline constexpr std::size_t MIN_WORKER_THREADS = 4;
+// What a task's calls may leave on its worker's stack, wiped after every task (the threads have
+// 8 MiB each): a worker that then idles would keep item texts there long after a lock.
+inline constexpr std::size_t TASK_STACK_WIPE_BYTES = 256 * 1024;
 // Each derivation at the default costs takes 64 MiB; the cap bounds the memory of a burst.
 inline constexpr std::size_t BLOCKING_THREADS = 4;
+
+// Runs `job` in a frame of its own, below the caller's, then wipes what it left on the stack:
+// a call inlined into the caller would leave its locals in the caller's frame, above the wipe.
+template <typename Job>
+[[gnu::noinline]] void run_in_own_frame(Job& job) {
+  job();
+}
+
+template <typename Job>
+void run_then_wipe_stack(Job& job) {
+  run_in_own_frame(job);
+  crypto::wipe_stack_below(TASK_STACK_WIPE_BYTES);
+}
 
 // The message of a blocking job that ended abnormally.
 [[nodiscard]] std::string blocking_task_failure(std::string_view what);
@@ -52,7 +69,7 @@ class TaskPools {
     auto task = std::make_shared<std::packaged_task<R()>>(std::move(job));
     std::future<R> result = task->get_future();
     blocking_posted_.fetch_add(1, std::memory_order_relaxed);
-    asio::post(blocking_, [task] { (*task)(); });
+    asio::post(blocking_, [task] { run_then_wipe_stack(*task); });
     try {
       return result.get();
     } catch (const std::exception& e) {

@@ -14,6 +14,8 @@ void secure_wipe(void* data, std::size_t size) noexcept {
   if (data != nullptr && size > 0) sodium_memzero(data, size);
 }
 
+void wipe_stack_below(std::size_t size) noexcept { sodium_stackzero(size); }
+
 bool equal_constant_time(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) noexcept {
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;

@@ -17,6 +17,12 @@ namespace vault::crypto {
 // Overwrites `size` bytes at `data` with zeros; never optimised away.
 void secure_wipe(void* data, std::size_t size) noexcept;
 
+// Overwrites `size` bytes of the calling thread's stack below the caller's frame: what the
+// calls that returned left there (a text copied into a local buffer, a register spilled) stays
+// until later calls reuse those bytes, which a thread that idles may never do. `size` must fit
+// in the stack that is left.
+void wipe_stack_below(std::size_t size) noexcept;
+
 // Constant-time equality of two byte runs of the same length.
 [[nodiscard]] bool equal_constant_time(std::span<const std::uint8_t> a,
                                        std::span<const std::uint8_t> b) noexcept;
