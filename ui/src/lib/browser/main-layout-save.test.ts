@@ -57,6 +57,15 @@ class Vault {
 
 const rows = (items: readonly ItemSummary[]) => items.map((item) => [item.id, item.title, item.updated]);
 const newLayout = () => new MainLayoutState({ onlock: vi.fn(), onnotify: vi.fn(), onopensettings: vi.fn(), onopenshortcuts: vi.fn() });
+/** A layout over a vault of these titles, its list loaded. */
+async function opened(titles: string[]): Promise<{ vault: Vault; bridge: ScriptedBridge; state: MainLayoutState }> {
+  const vault = new Vault(titles);
+  const bridge = vault.bridge();
+  const state = newLayout();
+  await state.loadItemList();
+  return { vault, bridge, state };
+}
+
 const idOf = (vault: Vault, title: string) => vault.items.find((item) => item.title === title)!.id;
 
 /** Selects the item titled `from`, opens its form and types `to` as its title, unsaved. */
@@ -83,10 +92,7 @@ describe("a save over the list", () => {
     ["a row next to a title with letters beyond ASCII", "Nord", "Nord 2", true],
     ["a title with letters beyond ASCII", "Mail", "Mél", true],
   ])("%s: the list is the back end's, fetched again only when the row may move", async (_case, from, to, fetched) => {
-    const vault = new Vault(TITLES);
-    const bridge = vault.bridge();
-    const state = newLayout();
-    await state.loadItemList();
+    const { vault, bridge, state } = await opened(TITLES);
     const id = idOf(vault, from);
     await editTitle(state, vault, from, to);
     const before = state.items;
@@ -132,10 +138,7 @@ describe("a save that lands while a fetch of the list is on its way", () => {
   );
 
   it.each(cases)("%s, its reply %s the save's: the list is the vault's", async (name, order) => {
-    const vault = new Vault(["Alpha", "Bravo", "Charlie", "Delta", "Echo"]);
-    const bridge = vault.bridge();
-    const state = newLayout();
-    await state.loadItemList();
+    const { vault, bridge, state } = await opened(["Alpha", "Bravo", "Charlie", "Delta", "Echo"]);
     const change = CHANGES.find((entry) => entry.name === name);
     if (change === undefined) {
       // A save that moves its row fetches the list; the user goes on to edit Bravo meanwhile.
@@ -199,10 +202,7 @@ describe("the editor opens only from a detail as new as its item", () => {
       title: "Bravo imported",
     },
   ])("$name: nothing until the new detail is in", async ({ act, title }) => {
-    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
-    const bridge = vault.bridge();
-    const state = newLayout();
-    await state.loadItemList();
+    const { vault, bridge, state } = await opened(["Alpha", "Bravo", "Charlie"]);
     await act(state, vault, bridge);
     await settle();
 
@@ -222,10 +222,7 @@ describe("the editor opens only from a detail as new as its item", () => {
 
 describe("a reload that meets a form with changes", () => {
   it("keeps the form and the question, and brings the detail up to date for when the form goes", async () => {
-    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
-    vault.bridge();
-    const state = newLayout();
-    await state.loadItemList();
+    const { vault, state } = await opened(["Alpha", "Bravo", "Charlie"]);
     await editTitle(state, vault, "Bravo", "Bravo 2");
     vault.items.find((item) => item.title === "Bravo")!.title = "Bravo imported";
     await state.loadItemList();
@@ -246,10 +243,7 @@ describe("a save that lands over the discard question", () => {
       shown: "Charlie",
     },
   ])("$name, and the question closes with the form", async ({ leave, shown }) => {
-    const vault = new Vault(["Alpha", "Bravo", "Charlie"]);
-    const bridge = vault.bridge();
-    const state = newLayout();
-    await state.loadItemList();
+    const { vault, bridge, state } = await opened(["Alpha", "Bravo", "Charlie"]);
     await editTitle(state, vault, "Bravo", "Bravo 2");
     bridge.hold("save_item");
     const saving = state.editor.submit();
