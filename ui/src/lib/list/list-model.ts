@@ -46,6 +46,8 @@ export interface ListChange {
   readonly anchor: string | null;
   /** Nothing on screen stays: the list starts at its top. */
   readonly toTop: boolean;
+  /** The anchor (the first shown row) goes to the top of the screen, rows still to hide above it. */
+  readonly anchorAtTop: boolean;
   /** Rows built or shown again. */
   readonly done: number;
   /** Whether a step is left. */
@@ -114,7 +116,7 @@ export class ListModel {
     const around = this.placeAround(anchor === null ? 0 : this.shownIndex(anchor), view.rows, revealed);
     if (around.built) regroup = true;
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed, changed, hidden, revealed, anchor, toTop: anchor === null, done: around.done, more: !this.complete };
+    return { groups: this.groups, removed, changed, hidden, revealed, anchor, toTop: anchor === null, anchorAtTop: false, done: around.done, more: !this.complete };
   }
 
   /**
@@ -129,7 +131,7 @@ export class ListModel {
     const revealed: string[] = [];
     const { done, built } = this.placeAround(at, view.rows, revealed);
     if (built) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, done, more: !this.complete };
+    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, anchorAtTop: false, done, more: !this.complete };
   }
 
   /** Builds or shows again up to `count` more rows, the shown ones first; `view` is the list now. */
@@ -150,7 +152,7 @@ export class ListModel {
     }
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
     const anchor = this.anchorOf(view);
-    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, done, more: !this.complete };
+    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, anchorAtTop: false, done, more: !this.complete };
   }
 
   /** The listed rows: every one is built in the end. */

@@ -178,8 +178,15 @@ export class ListView {
     this.settleScrollKey();
     this.endUserScroll();
     this.#held = null;
+    const first = change.anchorAtTop && change.anchor !== null ? this.rows.get(change.anchor) : undefined;
     if (change.toTop) this.toTop();
-    else if (anchor !== undefined && anchorTop !== undefined && anchor.isConnected && !anchor.hidden) {
+    else if (first !== undefined) {
+      // The first shown row at the top of the screen, the rows still to hide above it.
+      if (!first.hidden) {
+        this.#held = { row: first, top: this.list.getBoundingClientRect().top + parseFloat(getComputedStyle(this.list).paddingTop) };
+        this.keepHeld();
+      }
+    } else if (anchor !== undefined && anchorTop !== undefined && anchor.isConnected && !anchor.hidden) {
       // Rows built or shown above it push it down: the scroll takes it back (down to the top).
       this.#held = { row: anchor, top: anchorTop };
       this.keepHeld();
