@@ -161,8 +161,17 @@ async function prepare(page: Page, all: ItemSummary[], road: Road, selection: Se
   // The first row of all is no match of either narrowing.
   if (selection === "no shown row selected") await clickOnScreen(page, 0);
   await road.narrow(page);
-  const narrowed = (await page.locator(".item-row:not([hidden])").evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.id!)));
-  await settled(page, narrowed, all.length);
+  // The rows that go off screen are hidden in the steps after the first frame: the narrowed
+  // list is the one that holds over frames.
+  const shownNow = () => page.locator(".item-row:not([hidden])").evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.id!).join(" "));
+  let narrowed = await shownNow();
+  for (let turn = 0; turn < 100; turn++) {
+    await frames(page, 3);
+    const again = await shownNow();
+    if (again === narrowed) break;
+    narrowed = again;
+  }
+  await settled(page, narrowed.split(" "), all.length);
   if (selection === "selected row on screen") {
     await scrollTo(page, place === "at its top" ? "top" : "middle");
     const id = await clickOnScreen(page, 2);
@@ -196,6 +205,25 @@ test.describe("the row the user was looking at keeps its place while the list gr
       }
     });
   }
+
+  test("a narrowing that hides most rows: every frame one run of its matches, the selected match in place", async ({ app, seed }) => {
+    test.setTimeout(90_000);
+    const all = await openList(app, seed);
+    const page = app.page;
+    const titleOf = new Map(all.map((item) => [item.id, item.title]));
+    const matches = matching(NARROW)(all);
+    // A match far down the list selected on screen, so rows that go lie above it and below.
+    const chosen = matches[Math.floor(matches.length / 2)];
+    await page.locator(`.item-row[data-id="${chosen.id}"]`).scrollIntoViewIfNeeded();
+    await page.locator(`.item-row[data-id="${chosen.id}"]`).click();
+    await expect(heading(page)).toHaveText(chosen.title);
+    const watched = await watch(page, "input");
+    expect(watched.anchor).toBe(chosen.id);
+    await search(page).fill(NARROW);
+    const final = matches.map((item) => item.id);
+    await settled(page, final, all.length);
+    expect(frameFaults(await stopWatching(page), final, watched, titleOf)).toEqual([]);
+  });
 
   test("one row found by its exact title stays on screen once the search is cleared, clicked or not", async ({ app, seed }) => {
     test.setTimeout(90_000);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ItemSummary } from "../api/types";
-import { ListModel, type ListChange, type Viewport } from "./list-model";
+import { HIDE_AT_ONCE, ListModel, type ListChange, type Viewport } from "./list-model";
 import { GROUP_MAX, GROUP_MIN } from "./row-groups";
 
 const summaries = (count: number, prefix: string): ItemSummary[] =>
@@ -127,16 +127,24 @@ describe("ListModel: searches", () => {
   const N = 2000;
   const ALL = summaries(N, "row");
 
-  it("narrowing hides only the rows that go and clearing shows again only the viewport's at once", () => {
+  it("narrowing hides only the rows that go, those about the screen at once, and clearing shows again only the viewport's at once", () => {
     const model = new ListModel();
     model.update(ALL, ALL, atTop);
     finish(model);
     const matches = ALL.filter((_, n) => n % 10 === 0);
     const narrowed = model.update(ALL, matches, atTop);
-    expect(narrowed.hidden).toHaveLength(N - matches.length);
+    // The screens from the top are matches only; the rest that go are hidden in the steps.
+    const shownNow = page(narrowed, model).shown;
+    expect(shownNow.slice(0, 2 * ROWS)).toEqual(matches.slice(0, 2 * ROWS).map((item) => item.id));
+    expect(narrowed.hidden.length).toBeLessThan((N - matches.length) / 2);
     expect(narrowed.revealed).toEqual([]);
     expect(narrowed.removed).toEqual([]);
-    expect(narrowed.more).toBe(false);
+    expect(narrowed.more).toBe(true);
+    const hiding = finish(model, 300);
+    const hidden = [narrowed, ...hiding].flatMap((change) => change.hidden);
+    expect(new Set(hidden).size).toBe(N - matches.length);
+    expect(hidden.filter((id) => matches.some((item) => item.id === id))).toEqual([]);
+    expect(page(hiding.at(-1) as ListChange, model).shown).toEqual(matches.map((item) => item.id));
 
     // Cleared while the match at row 1,500 stands at the top of the screen.
     const inView = matches.slice(150, 152).map((item) => item.id);
@@ -149,6 +157,31 @@ describe("ListModel: searches", () => {
     const steps = finish(model, 500);
     expect(steps.flatMap((step) => step.revealed).length + cleared.revealed.length).toBe(N - matches.length);
     expect(page(steps.at(-1) as ListChange, model).shown).toHaveLength(N);
+  });
+
+  // The rows that go above the first match: few go at once and the list starts at its top; many
+  // stay while the first match is held at the top of the screen and the steps hide them first.
+  it.each([
+    { name: "few", from: HIDE_AT_ONCE - 50, atTop: false },
+    { name: "many", from: HIDE_AT_ONCE + 50, atTop: true },
+  ])("a search whose first match has $name rows going above it", ({ from, atTop: held }) => {
+    const model = new ListModel();
+    model.update(ALL, ALL, atTop);
+    finish(model);
+    const matches = ALL.filter((_, n) => n >= from && n % 2 === 0);
+    const change = model.update(ALL, matches, onScreen(ALL.slice(1, 1 + ROWS)));
+    expect(change.anchorAtTop).toBe(held);
+    expect(change.toTop).toBe(!held);
+    expect(change.anchor).toBe(held ? matches[0].id : null);
+    // From the first match on, the page shows the matches alone for the screens about it.
+    const shown = page(change, model).shown;
+    const firstAt = shown.indexOf(matches[0].id);
+    expect(firstAt).toBe(held ? from : 0);
+    expect(shown.slice(firstAt, firstAt + 2 * ROWS)).toEqual(matches.slice(0, 2 * ROWS).map((item) => item.id));
+    // The next step hides what is left above before it does anything else.
+    const next = model.step(2 * from, change.anchor === null ? atTop : onScreen(matches.slice(0, ROWS)));
+    expect(next.revealed).toEqual([]);
+    expect(page(next, model).shown.slice(0, ROWS)).toEqual(matches.slice(0, ROWS).map((item) => item.id));
   });
 
   it("a search typed during a build shows its matches at the top at once, before any other row", () => {

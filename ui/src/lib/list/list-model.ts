@@ -7,7 +7,9 @@
 // offset, and what a change must have at once: the new list's screens about that anchor, so
 // whatever stood on screen around it is there; a list that keeps nothing on screen starts at
 // its top. Everything else comes in steps, the shown rows first, in list order, then the hidden
-// ones. Pure: no page access.
+// ones. A narrowing hides at once only the rows that go about that anchor (the screens it can
+// show); the others that go are hidden in the steps, before anything else, while they stand off
+// screen. Pure: no page access.
 import type { ItemSummary } from "../api/types";
 import { RowGroups, type RowGroup } from "./row-groups";
 import { sameSummary } from "./summaries";
@@ -15,6 +17,11 @@ import { sameSummary } from "./summaries";
 // At most a row's height with the list's 4 px gap (rows are 50-56 px tall, by the engine's
 // fonts): a count from it errs by a few rows more, never a gap on screen.
 const ROW_PITCH_PX = 54;
+
+// Rows that go above a search's first match are hidden at once up to this many (the list then
+// starts at its top); more, and the first match is held at the top of the screen while the steps
+// hide them: WebKitGTK takes some 50 us a row to take one out of the layout.
+export const HIDE_AT_ONCE = 300;
 
 /** The rows a viewport of this height holds, a part-shown one included. */
 export function screenRows(heightPx: number): number {
@@ -64,6 +71,10 @@ export class ListModel {
   // The rows in the page, with the summary each was built from; and those of them not hidden.
   private readonly builtFrom = new Map<string, ItemSummary>();
   private readonly visible = new Set<string>();
+  // Rows not hidden yet that the search or filter no longer shows: the steps hide them first.
+  private readonly leaving = new Set<string>();
+  // Each listed id's place in `items`.
+  private position = new Map<string, number>();
   // Every entry before these positions is shown (of `shown`) or built (of `items`).
   private shownFrom = 0;
   private itemsFrom = 0;
@@ -77,7 +88,11 @@ export class ListModel {
     let regroup = false;
     if (items !== this.items) {
       const listed = new Map<string, ItemSummary>();
-      for (const item of items) listed.set(item.id, item);
+      const position = new Map<string, number>();
+      items.forEach((item, i) => {
+        listed.set(item.id, item);
+        position.set(item.id, i);
+      });
       for (const [id, from] of this.builtFrom) {
         const now = listed.get(id);
         if (now === from) continue;
@@ -93,30 +108,36 @@ export class ListModel {
         removed.push(id);
         this.builtFrom.delete(id);
         this.visible.delete(id);
+        this.leaving.delete(id);
       }
       this.items = items;
       this.listed = listed;
+      this.position = position;
       this.itemsFrom = 0;
       regroup = true;
     }
     const hidden: string[] = [];
     if (shown !== this.shown || regroup) {
       this.shownIds = shown.length === items.length ? null : new Set(shown.map((item) => item.id));
-      for (const id of this.visible) {
-        if (this.isShown(id)) continue;
-        this.visible.delete(id);
-        hidden.push(id);
-      }
+      this.leaving.clear();
+      for (const id of this.visible) if (!this.isShown(id)) this.leaving.add(id);
       this.shown = shown;
       this.shownFrom = 0;
     }
 
-    const anchor = this.anchorOf(view);
+    let anchor = this.anchorOf(view);
+    let anchorAtTop = false;
+    if (anchor === null && shown.length > 0 && this.leavingBefore(0) > HIDE_AT_ONCE) {
+      anchor = shown[0].id;
+      anchorAtTop = true;
+    }
+    const at = anchor === null ? 0 : this.shownIndex(anchor);
+    this.hideAbout(at, view.rows, anchor === null ? "from the top" : anchorAtTop ? "below" : "about", hidden);
     const revealed: string[] = [];
-    const around = this.placeAround(anchor === null ? 0 : this.shownIndex(anchor), view.rows, revealed);
+    const around = this.placeAround(at, view.rows, revealed);
     if (around.built) regroup = true;
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed, changed, hidden, revealed, anchor, toTop: anchor === null, anchorAtTop: false, done: around.done, more: !this.complete };
+    return { groups: this.groups, removed, changed, hidden, revealed, anchor, toTop: anchor === null, anchorAtTop, done: around.done, more: !this.complete };
   }
 
   /**
@@ -128,17 +149,25 @@ export class ListModel {
     const at = this.shownIndex(id);
     if (at < 0) return null;
     const anchor = this.anchorOf(view);
+    const hidden: string[] = [];
+    this.hideAbout(at, view.rows, "about", hidden);
     const revealed: string[] = [];
     const { done, built } = this.placeAround(at, view.rows, revealed);
     if (built) this.groups = this.grouping.regroup(this.builtOrder());
-    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, anchorAtTop: false, done, more: !this.complete };
+    return { groups: this.groups, removed: [], changed: [], hidden, revealed, anchor, toTop: false, anchorAtTop: false, done: done + hidden.length, more: !this.complete };
   }
 
   /** Builds or shows again up to `count` more rows, the shown ones first; `view` is the list now. */
   step(count: number, view: Viewport): ListChange {
     const revealed: string[] = [];
+    const hidden: string[] = [];
     let done = 0;
     let regroup = false;
+    for (const id of this.leaving) {
+      if (done >= count) break;
+      this.hide(id, hidden);
+      done++;
+    }
     while (done < count && this.shownFrom < this.shown.length) {
       if (this.place(this.shown[this.shownFrom], revealed) === "built") regroup = true;
       done++;
@@ -152,7 +181,7 @@ export class ListModel {
     }
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
     const anchor = this.anchorOf(view);
-    return { groups: this.groups, removed: [], changed: [], hidden: [], revealed, anchor, toTop: false, anchorAtTop: false, done, more: !this.complete };
+    return { groups: this.groups, removed: [], changed: [], hidden, revealed, anchor, toTop: false, anchorAtTop: false, done, more: !this.complete };
   }
 
   /** The listed rows: every one is built in the end. */
@@ -161,7 +190,7 @@ export class ListModel {
   }
 
   get complete(): boolean {
-    return this.shownFrom >= this.shown.length && this.itemsFrom >= this.items.length;
+    return this.leaving.size === 0 && this.shownFrom >= this.shown.length && this.itemsFrom >= this.items.length;
   }
 
   /** The summary a row in the page was built from. */
@@ -210,12 +239,46 @@ export class ListModel {
     return { done, built };
   }
 
+  // The rows that go between the shown ones a screen above `at` and two below, where the screen
+  // about the anchor can reach: from the list's top when the list starts there or the screen
+  // above reaches the first shown row, from `at` itself when that row goes to the top of the
+  // screen; to the list's end when the screens below reach the last shown row.
+  private hideAbout(at: number, rows: number, reach: "from the top" | "about" | "below", hidden: string[]): void {
+    if (this.leaving.size === 0) return;
+    const shown = this.shown;
+    const first = reach === "below" ? at : at - rows;
+    const last = at + 2 * rows;
+    const from = reach === "from the top" || first < 0 || (first === 0 && reach === "about") ? -1 : (this.position.get(shown[first].id) as number);
+    const to = last >= shown.length - 1 ? Infinity : (this.position.get(shown[last].id) as number);
+    for (const id of this.leaving) {
+      const place = this.position.get(id) ?? -1;
+      if (place >= from && place <= to) this.hide(id, hidden);
+    }
+  }
+
+  // The rows that go above the shown row at `at`.
+  private leavingBefore(at: number): number {
+    const limit = this.position.get(this.shown[at].id) as number;
+    let count = 0;
+    for (const id of this.leaving) if ((this.position.get(id) ?? -1) < limit) count++;
+    return count;
+  }
+
+  private hide(id: string, hidden: string[]): void {
+    this.leaving.delete(id);
+    this.visible.delete(id);
+    hidden.push(id);
+  }
+
   private shownIndex(id: string): number {
     return this.shown.findIndex((item) => item.id === id);
   }
 
   private place(item: ItemSummary, revealed: string[]): "already" | "shown" | "built" {
-    if (this.visible.has(item.id)) return "already";
+    if (this.visible.has(item.id)) {
+      this.leaving.delete(item.id);
+      return "already";
+    }
     this.visible.add(item.id);
     if (this.builtFrom.has(item.id)) {
       revealed.push(item.id);
