@@ -5,7 +5,7 @@
 import type { Page } from "@playwright/test";
 import type { ItemSummary } from "../src/lib/api/types";
 import { test, expect } from "./fixtures";
-import { noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "./frame-watch";
+import { isOneRun, noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "./frame-watch";
 import { seededLogins } from "./seed-data";
 
 // Enough rows that the build after the clear takes many frames.
@@ -102,7 +102,7 @@ test.describe("a scroll the user starts during a build runs its course", () => {
       await page.evaluate(() => window.dispatchEvent(new Event("watch-start")));
       await road.clear(page);
       await road.scroll(page);
-      await settled(page);
+      await narrowedSettled(page, all.length);
       const seen: Frame[] = await page.evaluate(stopWatchingFrames);
       const atStart: ScrollStart = await page.evaluate(() => (window as unknown as { scrollStart: ScrollStart }).scrollStart);
       const endTop = await topOf(page, match.id);
@@ -117,6 +117,141 @@ test.describe("a scroll the user starts during a build runs its course", () => {
       const reach = endTop - (await topOf(page, match.id));
       expect(reach, "the scroll moves the list").toBeGreaterThan(100);
       expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the scroll's reach is ${reach}`).toBeLessThan(1.5);
+    });
+  }
+});
+
+// A search that hides thousands of rows shows its matches at once about the row the user looks
+// at; the others go in the next steps. A scroll the user starts meanwhile must not bring them
+// on screen, nor be cut short. "88" keeps a few rows in every hundred, all down the list;
+// "juniper" keeps one service's run, some 1,900 rows below the list's top.
+interface NarrowRoad {
+  query: string;
+  /** Before the search, with the list settled: the row to watch, selected where it matters. */
+  before(page: Page, all: ItemSummary[]): Promise<void>;
+  scroll(page: Page): Promise<void>;
+  startOn: { type: string; key: string | null };
+  /** Whether the same scroll moves the settled list (else it stands at its top). */
+  moves: boolean;
+}
+
+/** Selects a match of "88" in the middle of the list, on screen (the pointer over it). */
+async function midMatch(page: Page, all: ItemSummary[]): Promise<void> {
+  const matches = all.filter((item) => item.title.includes("88"));
+  const chosen = page.locator(`.item-row[data-id="${matches[Math.floor(matches.length / 2)].id}"]`);
+  await chosen.scrollIntoViewIfNeeded();
+  await chosen.click();
+  await scrollStill(page);
+}
+
+/** Waits until every row is built and the rows shown and the scroll have stood still for ten frames. */
+const narrowedSettled = (page: Page, total: number) =>
+  list(page).evaluate(
+    (el, total) =>
+      new Promise<void>((done) => {
+        let last = "";
+        let still = 0;
+        const look = () => {
+          const shown = el.querySelectorAll(".item-row:not([hidden])").length;
+          const now = `${el.querySelectorAll(".item-row").length} ${shown} ${el.scrollTop}`;
+          still = now === last ? still + 1 : 0;
+          last = now;
+          if (still >= 10 && now.startsWith(`${total} `)) done();
+          else requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      }),
+    total,
+  );
+
+// The pointer is over the list already: a round trip between the search and the scroll lets
+// the steps hide the rows first.
+const wheel = (dy: number) => (page: Page) => page.mouse.wheel(0, dy);
+
+const NARROW_ROADS: Record<string, NarrowRoad> = {
+  "the wheel down": { query: "88", before: midMatch, scroll: wheel(1500), startOn: { type: "wheel", key: null }, moves: true },
+  "the wheel up": { query: "88", before: midMatch, scroll: wheel(-1500), startOn: { type: "wheel", key: null }, moves: true },
+  "PageDown three times on the selected row": {
+    query: "88",
+    before: midMatch,
+    scroll: async (page) => {
+      for (let n = 0; n < 3; n++) await page.keyboard.press("PageDown");
+    },
+    startOn: { type: "keydown", key: "PageDown" },
+    moves: true,
+  },
+  // Nothing on screen stays: the first match is held at the top while the rows above it go.
+  "the wheel up from the list's top": {
+    query: "juniper",
+    before: async (page) => {
+      await list(page).evaluate((el) => (el.scrollTop = 0));
+      const box = (await list(page).boundingBox())!;
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await scrollStill(page);
+    },
+    scroll: wheel(-1500),
+    startOn: { type: "wheel", key: null },
+    moves: false,
+  },
+};
+
+test.describe("a scroll the user starts as a search hides thousands of rows shows none of them", () => {
+  for (const [name, road] of Object.entries(NARROW_ROADS)) {
+    test(`${name}: every frame is one run of the matches, and the scroll runs its course`, async ({ app, seed }) => {
+      test.setTimeout(120_000);
+      const all: ItemSummary[] = await seed.items(seededLogins(LOGINS));
+      await app.open();
+      const page = app.page;
+      await expect(heading(page)).toHaveText(all[0].title);
+      await settled(page);
+      await road.before(page, all);
+
+      // What stands on screen before the search: the row the frames watch.
+      const watched: Watched = await page.evaluate(watchFrames, "input");
+      // Rows still to hide when the scroll's first event reaches the page.
+      await page.evaluate(({ type, key }) => {
+        const note = (event: Event) => {
+          if (key !== null && (event as KeyboardEvent).key !== key) return;
+          window.removeEventListener(type, note, true);
+          const rows = document.querySelectorAll(".items-list .item-row:not([hidden])").length;
+          (window as unknown as { shownAtScroll: number }).shownAtScroll = rows;
+        };
+        window.addEventListener(type, note, true);
+      }, road.startOn);
+      // Typed in one go, and the scroll right after: the page's own round trips would let the
+      // steps hide the rows first. The focus stays where the user left it.
+      await page.evaluate((query) => {
+        const input = document.querySelector<HTMLInputElement>('input[placeholder^="Search vault"]')!;
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, query);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      }, road.query);
+      await road.scroll(page);
+      await narrowedSettled(page, all.length);
+      const seen: Frame[] = await page.evaluate(stopWatchingFrames);
+      const final = await page.locator(".item-row:not([hidden])").evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.id!));
+      const shownAtScroll = await page.evaluate(() => (window as unknown as { shownAtScroll: number }).shownAtScroll);
+      expect(shownAtScroll - final.length, "rows still to hide as the scroll began").toBeGreaterThan(1000);
+
+      const titleOf = new Map(all.map((item) => [item.id, item.title]));
+      const at = new Map(final.map((id, n) => [id, n]));
+      const broken = seen.findIndex((frame) => !isOneRun(frame, at));
+      expect(broken < 0 ? "" : `frame ${broken} of ${seen.length}: ${seen[broken].ids.map((id) => titleOf.get(id)).join(" | ")}`, "every frame one run of the matches").toBe("");
+
+      if (road.moves) {
+        // As far as the same scroll takes the settled list, from where the selected match stood.
+        const endTop = await topOf(page, watched.anchor);
+        await road.scroll(page);
+        await scrollStill(page);
+        const reach = endTop - (await topOf(page, watched.anchor));
+        expect(Math.abs(reach), "the scroll moves the list").toBeGreaterThan(100);
+        // Within a row: the scroll takes the row off screen, and the rows between that come on
+        // screen for the first time take their own heights in place of the estimate.
+        expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the scroll's reach is ${reach}`).toBeLessThan(watched.height);
+      } else {
+        // The first match is the list's first row: nothing above it to scroll to.
+        expect(await list(page).evaluate((el) => el.scrollTop)).toBe(0);
+        expect(seen.at(-1)!.ids[0]).toBe(final[0]);
+      }
     });
   }
 });

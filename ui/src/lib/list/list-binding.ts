@@ -26,7 +26,11 @@ export class ListBinding {
     private readonly list: HTMLElement,
     onselect: (id: string) => void,
   ) {
-    this.view = new ListView(list, this.model, onselect);
+    // The rows a narrowing has yet to hide go before a scroll of the user's moves the list.
+    this.view = new ListView(list, this.model, onselect, () => {
+      const change = this.model.hideLeaving(this.viewport());
+      if (change !== null) this.view.apply(change);
+    });
     if (typeof ResizeObserver === "function") {
       // Read when the layout is fresh, never forced.
       this.resize = new ResizeObserver((entries) => (this.viewHeight = entries[0]?.contentRect.height ?? this.viewHeight));

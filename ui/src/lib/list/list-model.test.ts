@@ -184,6 +184,29 @@ describe("ListModel: searches", () => {
     expect(page(next, model).shown.slice(0, ROWS)).toEqual(matches.slice(0, ROWS).map((item) => item.id));
   });
 
+  // A scroll of the user's begins while the steps have rows to hide: all go at once, and the
+  // row kept in place is the one on screen that stays, or (the screen on rows that go only)
+  // the first shown row after the screen's top.
+  it.each([
+    { name: "a match on screen", inView: (m: ItemSummary[]) => [ALL[1199], m[60], ALL[1201]], anchor: (m: ItemSummary[]) => m[60].id },
+    { name: "only rows that go on screen", inView: () => [ALL[1501], ALL[1502]], anchor: (m: ItemSummary[]) => m[76].id },
+    { name: "nothing on screen", inView: () => [], anchor: () => null },
+  ])("a scroll as a narrowing's rows go: every one hidden at once, with $name", ({ inView, anchor }) => {
+    const model = new ListModel();
+    model.update(ALL, ALL, atTop);
+    finish(model);
+    const matches = ALL.filter((_, n) => n % 20 === 0);
+    const change = model.update(ALL, matches, onScreen([matches[60]], matches[60].id));
+    expect(model.hiding).toBe(true);
+    const scroll = model.hideLeaving(onScreen(inView(matches))) as ListChange;
+    expect(scroll.anchor).toBe(anchor(matches));
+    expect(scroll.revealed).toEqual([]);
+    expect([...change.hidden, ...scroll.hidden].sort()).toEqual(ALL.filter((_, n) => n % 20 !== 0).map((item) => item.id).sort());
+    expect(page(scroll, model).shown).toEqual(matches.map((item) => item.id));
+    expect(model.hiding).toBe(false);
+    expect(model.hideLeaving(atTop)).toBeNull();
+  });
+
   it("a search typed during a build shows its matches at the top at once, before any other row", () => {
     const model = new ListModel();
     model.update(ALL, ALL, atTop);

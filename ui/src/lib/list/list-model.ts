@@ -157,6 +157,26 @@ export class ListModel {
     return { groups: this.groups, removed: [], changed: [], hidden, revealed, anchor, toTop: false, anchorAtTop: false, done: done + hidden.length, more: !this.complete };
   }
 
+  /**
+   * Hides at once every row that goes and is still in the page, for a scroll of the user's that
+   * begins meanwhile: it may take the screen to any of them (the scroll bar, End), and the steps
+   * wait for its end. Null when none is left.
+   */
+  hideLeaving(view: Viewport): ListChange | null {
+    if (this.leaving.size === 0) return null;
+    // The screen may hold only rows that go (the engine moved it before the scroll's event):
+    // then the first shown row after its top keeps its place.
+    const anchor = this.anchorOf(view) ?? this.firstShownFrom(view.inView[0]);
+    const hidden: string[] = [];
+    for (const id of [...this.leaving]) this.hide(id, hidden);
+    return { groups: this.groups, removed: [], changed: [], hidden, revealed: [], anchor, toTop: false, anchorAtTop: false, done: hidden.length, more: !this.complete };
+  }
+
+  /** Whether rows that go are still in view, to be hidden in the next steps. */
+  get hiding(): boolean {
+    return this.leaving.size > 0;
+  }
+
   /** Builds or shows again up to `count` more rows, the shown ones first; `view` is the list now. */
   step(count: number, view: Viewport): ListChange {
     const revealed: string[] = [];
@@ -254,6 +274,21 @@ export class ListModel {
       const place = this.position.get(id) ?? -1;
       if (place >= from && place <= to) this.hide(id, hidden);
     }
+  }
+
+  // The first shown row at or after the listed row `id` that is in the page.
+  private firstShownFrom(id: string | undefined): string | null {
+    const place = id === undefined ? undefined : this.position.get(id);
+    if (place === undefined) return null;
+    let low = 0;
+    let high = this.shown.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if ((this.position.get(this.shown[mid].id) as number) < place) low = mid + 1;
+      else high = mid;
+    }
+    for (let i = low; i < this.shown.length; i++) if (this.visible.has(this.shown[i].id)) return this.shown[i].id;
+    return null;
   }
 
   // The rows that go above the shown row at `at`.

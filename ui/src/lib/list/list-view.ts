@@ -32,6 +32,8 @@ export class ListView {
   #touchHeld = false;
   // A scroll key whose dispatch has not ended: only then is it known whether the page took it.
   #scrollKey: KeyboardEvent | null = null;
+  // Whether the engine waits for the wheel and touch handlers.
+  #waiting = false;
   // The scroll offset the view's own last write left.
   #ours = 0;
 
@@ -39,6 +41,9 @@ export class ListView {
     private readonly list: HTMLElement,
     private readonly model: ListModel,
     private readonly onselect: (id: string) => void,
+    // Called as a scroll of the user's begins, before the engine moves the list where it can:
+    // the page made to match the list as it will settle, while the view may still write the scroll.
+    private readonly beforeUserScroll: () => void = () => {},
   ) {
     list.addEventListener("click", this.onclick);
     list.addEventListener("keydown", this.onkeydown);
@@ -59,6 +64,7 @@ export class ListView {
     this.#sizes?.disconnect();
     this.#held = null;
     this.endUserScroll();
+    this.waitForWheel(false);
     this.list.removeEventListener("click", this.onclick);
     this.list.removeEventListener("keydown", this.onkeydown);
     this.list.removeEventListener("scroll", this.onscroll);
@@ -71,6 +77,7 @@ export class ListView {
     window.removeEventListener("pointercancel", this.onpointerup, true);
     window.removeEventListener("blur", this.onpointerup);
     document.removeEventListener("keydown", this.onanykey);
+    window.removeEventListener("keydown", this.onkeyleft);
     for (const { box } of this.boxes.values()) box.remove();
     this.boxes.clear();
     this.keyOfBox.clear();
@@ -181,9 +188,12 @@ export class ListView {
     const first = change.anchorAtTop && change.anchor !== null ? this.rows.get(change.anchor) : undefined;
     if (change.toTop) this.toTop();
     else if (first !== undefined) {
-      // The first shown row at the top of the screen, the rows still to hide above it.
+      // The first shown row at the top of the screen, the rows still to hide above it: no
+      // further down than the gap between rows, so no part of the row above shows in the padding.
       if (!first.hidden) {
-        this.#held = { row: first, top: this.list.getBoundingClientRect().top + parseFloat(getComputedStyle(this.list).paddingTop) };
+        const style = getComputedStyle(this.list);
+        const inset = Math.min(parseFloat(style.paddingTop) || 0, parseFloat(style.rowGap) || 0);
+        this.#held = { row: first, top: this.list.getBoundingClientRect().top + this.list.clientTop + inset };
         this.keepHeld();
       }
     } else if (anchor !== undefined && anchorTop !== undefined && anchor.isConnected && !anchor.hidden) {
@@ -191,6 +201,7 @@ export class ListView {
       this.#held = { row: anchor, top: anchorTop };
       this.keepHeld();
     }
+    this.waitForWheel(this.model.hiding);
     if (focused !== undefined && document.activeElement !== this.rows.get(focused)) {
       const row = this.rows.get(focused);
       if (row !== undefined && !row.hidden) row.focus({ preventScroll: true });
@@ -294,17 +305,34 @@ export class ListView {
     }
   }
 
+  // While rows that go are still in view, the engine waits for the page's wheel and touch
+  // handlers before it scrolls (a listener that is not passive): the page hides them first,
+  // else a frame scrolled by the engine alone could show them.
+  private waitForWheel(wait: boolean): void {
+    if (wait === this.#waiting) return;
+    this.#waiting = wait;
+    for (const type of ["wheel", "touchstart"] as const) {
+      if (wait) this.list.addEventListener(type, waitHere, { passive: false });
+      else this.list.removeEventListener(type, waitHere);
+    }
+  }
+
   // The user's scroll has begun (or goes on): the hold lets go, and the scroll is watched once
   // a frame until it has stood still for a few frames with no pointer or finger held. Meanwhile
   // the engine's own scroll anchoring (where it has one) keeps the screen in place as rows near
   // it take their own heights in place of the estimate: its adjustments leave the scroll running.
   private beginUserScroll(): void {
-    this.#held = null;
     const scroll = this.#userScroll;
     if (scroll !== null) {
+      this.#held = null;
       scroll.still = 0;
       return;
     }
+    // Rows that go are hidden first (the engine keeps the screen where it anchors, else the
+    // view's hold does, while a write to the scroll still leaves the user's scroll whole).
+    this.list.style.overflowAnchor = "auto";
+    this.beforeUserScroll();
+    this.#held = null;
     this.#userScroll = { top: this.list.scrollTop, still: 0, frame: requestAnimationFrame(this.watchUserScroll) };
     this.list.style.overflowAnchor = "auto";
   }
@@ -347,6 +375,12 @@ export class ListView {
     if (!onList && target !== document.body && target !== document.documentElement) return;
     this.#scrollKey = event;
     requestAnimationFrame(() => this.settleScrollKey());
+    // Last on the key's way, once the page has had its say and before the engine scrolls.
+    window.addEventListener("keydown", this.onkeyleft, { once: true });
+  };
+
+  private readonly onkeyleft = (event: KeyboardEvent) => {
+    if (event === this.#scrollKey && !event.defaultPrevented && this.#userScroll === null) this.beforeUserScroll();
   };
 
   private readonly onwheel = (event: WheelEvent) => {
@@ -400,6 +434,9 @@ const SCROLL_KEYS = new Set(["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home
 // Frames a scroll of the user's stands still before it counts as ended: an engine's animation
 // moves it every frame, but may take a frame or two to start after its key.
 const STILL_FRAMES = 5;
+
+// Does nothing: its being there makes the engine wait for the handlers (see waitForWheel).
+function waitHere(): void {}
 
 function overlaps(a: DOMRect, b: DOMRect): boolean {
   return a.bottom > b.top && a.top < b.bottom;
