@@ -2,7 +2,7 @@
 // a search cleared far down a long list, PageDown and the wheel, as the X server delivers them,
 // scroll the list as far as they take it once settled, and every frame shows one run of the list.
 import type { ItemSummary } from "../src/lib/api/types";
-import { noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "../e2e/frame-watch";
+import { isOneRun, noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "../e2e/frame-watch";
 import { seededLogins } from "../e2e/seed-data";
 import { test, expect, Keys, waitUntil, xdo, type WindowApp } from "./driver";
 import { seedVaultFolder } from "./seeded-vault";
@@ -90,3 +90,54 @@ for (const [name, road] of Object.entries(ROADS)) {
     expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the scroll's reach is ${reach}`).toBeLessThan(1.5);
   });
 }
+
+// A search that hides thousands of rows, and the wheel at once, while the rows that go are still
+// in the page: no frame shows one of them, and the wheel takes the list as far as on the
+// settled list. "8", one key, keeps some rows in every ten, all down the list.
+test("the wheel right after a search that hides thousands of rows: every frame one run of the matches, the scroll whole", async ({ win }) => {
+  test.setTimeout(300_000);
+  await win.field("Master password (min 12 chars)");
+  const items = await seedVault(win.dataDir);
+  await win.exec("location.reload();");
+  await (await win.field("Master password", { timeout: 20_000 })).type(PASSWORD + Keys.Enter);
+  await waitUntil(async () => (await count(win, ".item-row")) === items.length, { timeout: 120_000, message: "every row built" });
+  await waitUntil(async () => (await count(win, ".item-row:not([hidden])")) === items.length, { timeout: 120_000, message: "every row shown" });
+  const matches = items.filter((item) => item.title.includes("8"));
+  const match = matches[Math.floor(matches.length / 2)];
+  await win.exec(`document.querySelector(\`.item-row[data-id="\${arguments[0]}"]\`).scrollIntoView({ block: "center" });`, match.id);
+  await win.frames(3);
+  await (await win.waitFor(`.item-row[data-id="${match.id}"]`)).click();
+  await (await win.field("Search vault")).click();
+  await win.frames(5);
+
+  const window = await focusedWindow(win);
+  const box = await win.exec<{ x: number; y: number }>(`const r = document.querySelector(".items-list").getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  xdo("mousemove", "--window", window, String(box.x), String(box.y));
+  const watched = await win.exec<Watched>(`return (${watchFrames.toString()})(arguments[0]);`, "input");
+  expect(watched.anchor).toBe(match.id);
+  await win.exec(`window.addEventListener("wheel", () => { window.shownAtScroll ??= document.querySelectorAll(".items-list .item-row:not([hidden])").length; }, true);`);
+  // Forty notches down: well past the screens the search shows at once.
+  const wheel = ["click", "--repeat", "40", "--delay", "10", "5"];
+  xdo("type", "8");
+  xdo(...wheel);
+  await waitUntil(async () => (await count(win, ".item-row:not([hidden])")) < items.length * 0.6, { timeout: 60_000, message: "narrowed" });
+  await win.frames(20);
+  await scrollStill(win);
+  const seen = await win.exec<Frame[]>(`return (${stopWatchingFrames.toString()})();`);
+  const final = await win.exec<string[]>(`return [...document.querySelectorAll(".items-list .item-row:not([hidden])")].map((row) => row.dataset.id);`);
+  const shownAtScroll = await win.exec<number>("return window.shownAtScroll;");
+  expect(shownAtScroll - final.length, "rows still to hide as the wheel began").toBeGreaterThan(1000);
+  const titleOf = new Map(items.map((item) => [item.id, item.title]));
+  const at = new Map(final.map((id, n) => [id, n]));
+  const broken = seen.findIndex((frame) => !isOneRun(frame, at));
+  expect(broken < 0 ? "" : `frame ${broken} of ${seen.length}: ${seen[broken].ids.map((id) => titleOf.get(id)).join(" | ")}`, "every frame one run of the matches").toBe("");
+
+  const endTop = await topOf(win, match.id);
+  xdo(...wheel);
+  await win.frames(3);
+  await scrollStill(win);
+  const reach = endTop - (await topOf(win, match.id));
+  expect(reach, "the wheel moves the list").toBeGreaterThan(300);
+  // Within a row: rows on screen for the first time take their own heights in place of the estimate.
+  expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the wheel's reach is ${reach}`).toBeLessThan(watched.height);
+});
