@@ -244,9 +244,10 @@ test.describe("a scroll the user starts as a search hides thousands of rows show
         await scrollStill(page);
         const reach = endTop - (await topOf(page, watched.anchor));
         expect(Math.abs(reach), "the scroll moves the list").toBeGreaterThan(100);
-        // Within a row: the scroll takes the row off screen, and the rows between that come on
-        // screen for the first time take their own heights in place of the estimate.
-        expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the scroll's reach is ${reach}`).toBeLessThan(watched.height);
+        // Within two rows: the scroll takes the row off screen, and the rows between that come on
+        // screen for the first time take their own heights in place of the estimate (a few px
+        // each over some 25 rows). A scroll cut short or undone misses by hundreds.
+        expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the scroll's reach is ${reach}`).toBeLessThan(2 * watched.height);
       } else {
         // The first match is the list's first row: nothing above it to scroll to.
         expect(await list(page).evaluate((el) => el.scrollTop)).toBe(0);

@@ -328,13 +328,18 @@ export class ListView {
       scroll.still = 0;
       return;
     }
-    // Rows that go are hidden first (the engine keeps the screen where it anchors, else the
-    // view's hold does, while a write to the scroll still leaves the user's scroll whole).
+    this.hideBeforeScroll();
+    this.#userScroll = { top: this.list.scrollTop, still: 0, frame: requestAnimationFrame(this.watchUserScroll) };
+    this.list.style.overflowAnchor = "auto";
+  }
+
+  // Rows that go are hidden first, while a write to the scroll still leaves the user's scroll
+  // whole: the engine keeps the screen where it anchors, else the view's hold does, once. Later
+  // sizes are the engine's anchoring's to follow: a write would skew the scroll's animation.
+  private hideBeforeScroll(): void {
     this.list.style.overflowAnchor = "auto";
     this.beforeUserScroll();
     this.#held = null;
-    this.#userScroll = { top: this.list.scrollTop, still: 0, frame: requestAnimationFrame(this.watchUserScroll) };
-    this.list.style.overflowAnchor = "auto";
   }
 
   private endUserScroll(): void {
@@ -380,7 +385,7 @@ export class ListView {
   };
 
   private readonly onkeyleft = (event: KeyboardEvent) => {
-    if (event === this.#scrollKey && !event.defaultPrevented && this.#userScroll === null) this.beforeUserScroll();
+    if (event === this.#scrollKey && !event.defaultPrevented && this.#userScroll === null) this.hideBeforeScroll();
   };
 
   private readonly onwheel = (event: WheelEvent) => {
@@ -408,9 +413,14 @@ export class ListView {
   };
 
   // A scroll the view did not make is the user's, who now looks at other rows.
+  // A list that grew shorter below the screen (rows hidden at its end) takes the scroll back
+  // to its new end itself: no scroll of the user's, whose start would hide every row that goes.
   private readonly onscroll = () => {
     if (this.userScrolling) return;
-    if (Math.abs(this.list.scrollTop - this.#ours) >= 1) this.beginUserScroll();
+    const top = this.list.scrollTop;
+    if (Math.abs(top - this.#ours) < 1) return;
+    if (this.#ours > top && Math.abs(top - (this.list.scrollHeight - this.list.clientHeight)) < 1) this.#ours = top;
+    else this.beginUserScroll();
   };
 
   private readonly onclick = (event: MouseEvent) => {
