@@ -221,6 +221,15 @@ test.describe("the row the user was looking at keeps its place while the list gr
     expect(watched.anchor).toBe(chosen.id);
     await search(page).fill(NARROW);
     const final = matches.map((item) => item.id);
+    // The rows that go and wait for a later step are out of the listbox assistive technology is
+    // given from the keystroke on: it hears the matches only.
+    const now = await page.evaluate(() => {
+      const laidOut = [...document.querySelectorAll<HTMLElement>(".items-list .item-row:not([hidden])")];
+      return { laidOut: laidOut.length, heard: laidOut.filter((row) => row.getAttribute("aria-hidden") !== "true").map((row) => row.dataset.id) };
+    });
+    expect(now.laidOut, "rows that go still laid out").toBeGreaterThan(final.length);
+    expect(now.heard).toEqual(final);
+    await expect(page.getByRole("listbox", { name: "Vault items" }).getByRole("option")).toHaveCount(final.length);
     await settled(page, final, all.length);
     expect(frameFaults(await stopWatching(page), final, watched, titleOf)).toEqual([]);
   });

@@ -177,6 +177,11 @@ export class ListModel {
     return this.leaving.size > 0;
   }
 
+  /** The rows that go but are not hidden yet. */
+  get goingIds(): ReadonlySet<string> {
+    return this.leaving;
+  }
+
   /** Builds or shows again up to `count` more rows, the shown ones first; `view` is the list now. */
   step(count: number, view: Viewport): ListChange {
     const revealed: string[] = [];

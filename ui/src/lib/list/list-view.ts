@@ -22,6 +22,8 @@ export class ListView {
   // after that layout and before the paint, and the scroll takes the anchor back; until the
   // user scrolls.
   #held: { row: HTMLElement; top: number } | null = null;
+  // Rows that go but stay laid out until a later step, out of the accessibility tree meanwhile.
+  readonly #unheard = new Set<string>();
   readonly #sizes: ResizeObserver | null = null;
   // The user's scroll while it runs: where it stood last frame and for how many frames it has
   // stood still. Its scroll event comes a frame late (after a hold would have undone it), so it
@@ -179,6 +181,7 @@ export class ListView {
       }
     }
     this.placeGroups(change.groups, touched);
+    this.muteGoing();
 
     // A change of the list takes it over, from a scroll of the user's too (the build's steps
     // wait for that scroll's end).
@@ -205,6 +208,23 @@ export class ListView {
     if (focused !== undefined && document.activeElement !== this.rows.get(focused)) {
       const row = this.rows.get(focused);
       if (row !== undefined && !row.hidden) row.focus({ preventScroll: true });
+    }
+  }
+
+  // Assistive technology is given the narrowed listbox at once, as the screen shows it: a row
+  // that goes is out of its tree from the keystroke on, though the steps take it out of the
+  // layout later. A row that stays after all (the search changed back) is heard again.
+  private muteGoing(): void {
+    const going = this.model.goingIds;
+    for (const id of this.#unheard) {
+      if (going.has(id)) continue;
+      this.rows.get(id)?.removeAttribute("aria-hidden");
+      this.#unheard.delete(id);
+    }
+    for (const id of going) {
+      if (this.#unheard.has(id)) continue;
+      this.rows.get(id)?.setAttribute("aria-hidden", "true");
+      this.#unheard.add(id);
     }
   }
 
