@@ -62,6 +62,11 @@ const VARIANTS: Record<string, { markup: "real" | "bare" | "flat" | "nosvg" | "n
   // The list's own groups (contained boxes of 100 rows), a group whose rows all go hidden whole.
   "real-boxes": { markup: "real", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; }", groups: 100 },
   "real-boxes-hide": { markup: "real", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; }", groups: 100, boxHide: true },
+  // The real boxes less one thing each: which of the row's parts makes a frame's cost grow with the rows.
+  "real-boxes-no-transition": { markup: "real", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; } .item-row, .item-row * { transition: none !important; }", groups: 100 },
+  "noaria-boxes": { markup: "noaria", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; }", groups: 100 },
+  "nomono-boxes": { markup: "nomono", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; }", groups: 100 },
+  "nosvg-boxes": { markup: "nosvg", css: ".g-box { display: flex; flex-direction: column; gap: 4px; flex-shrink: 0; contain: layout paint style; } .g-box[hidden] { display: none; }", groups: 100 },
   "bare-boxes": { markup: "bare", css: ".b-row { height: 50px; content-visibility: auto; contain-intrinsic-size: auto 50px; } .g-box[hidden] { display: none; }", groups: 100 },
   "flex-mask": {
     markup: "mask",
