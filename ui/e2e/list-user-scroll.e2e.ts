@@ -4,7 +4,7 @@
 // take a settled list, and every frame from the clear on shows one run of the list.
 import type { Page } from "@playwright/test";
 import type { ItemSummary } from "../src/lib/api/types";
-import { test, expect } from "./fixtures";
+import { test, expect, type App, type Seed } from "./fixtures";
 import { isOneRun, noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "./frame-watch";
 import { seededLogins } from "./seed-data";
 
@@ -40,6 +40,15 @@ async function settled(page: Page): Promise<void> {
     timeout: 60_000,
   });
   await scrollStill(page);
+}
+
+/** The seeded list open, every row shown and still. */
+async function openSettled(app: App, seed: Seed): Promise<{ all: ItemSummary[]; page: Page }> {
+  const all = await seed.items(seededLogins(LOGINS));
+  await app.open();
+  await expect(heading(app.page)).toHaveText(all[0].title);
+  await settled(app.page);
+  return { all, page: app.page };
 }
 
 const topOf = (page: Page, id: string) => page.locator(`.item-row[data-id="${id}"]`).evaluate((row) => row.getBoundingClientRect().top);
@@ -84,11 +93,7 @@ test.describe("a scroll the user starts during a build runs its course", () => {
   for (const [name, road] of Object.entries(ROADS)) {
     test(`${name}: the list ends where the scroll alone takes it, and every frame is one run of the list`, async ({ app, seed }) => {
       test.setTimeout(120_000);
-      const all: ItemSummary[] = await seed.items(seededLogins(LOGINS));
-      await app.open();
-      const page = app.page;
-      await expect(heading(page)).toHaveText(all[0].title);
-      await settled(page);
+      const { all, page } = await openSettled(app, seed);
       await search(page).fill(QUERY);
       const matches = all.filter((item) => item.title.toLowerCase().includes(QUERY));
       const match = matches[3];
@@ -199,11 +204,7 @@ test.describe("a scroll the user starts as a search hides thousands of rows show
   for (const [name, road] of Object.entries(NARROW_ROADS)) {
     test(`${name}: every frame is one run of the matches, and the scroll runs its course`, async ({ app, seed }) => {
       test.setTimeout(120_000);
-      const all: ItemSummary[] = await seed.items(seededLogins(LOGINS));
-      await app.open();
-      const page = app.page;
-      await expect(heading(page)).toHaveText(all[0].title);
-      await settled(page);
+      const { all, page } = await openSettled(app, seed);
       await road.before(page, all);
 
       // What stands on screen before the search: the row the frames watch.

@@ -14,6 +14,16 @@ const QUERY = "library 02";
 
 const seedVault = (dataDir: string) => seedVaultFolder(dataDir, PASSWORD, seededLogins(LOGINS));
 
+/** The seeded vault unlocked in the program, every row built. */
+async function unlockSeeded(win: WindowApp): Promise<ItemSummary[]> {
+  await win.field("Master password (min 12 chars)");
+  const items = await seedVault(win.dataDir);
+  await win.exec("location.reload();");
+  await (await win.field("Master password", { timeout: 20_000 })).type(PASSWORD + Keys.Enter);
+  await waitUntil(async () => (await count(win, ".item-row")) === items.length, { timeout: 120_000, message: "every row built" });
+  return items;
+}
+
 /** The program's window, raised and focused, so the X server's input reaches it. */
 async function focusedWindow(win: WindowApp): Promise<string> {
   const id = await win.windowId();
@@ -47,11 +57,7 @@ const ROADS: Record<string, Road> = {
 for (const [name, road] of Object.entries(ROADS)) {
   test(`${name} during the build after a cleared search scrolls as far as on a settled list, every frame one run of the list`, async ({ win }) => {
     test.setTimeout(300_000);
-    await win.field("Master password (min 12 chars)");
-    const items = await seedVault(win.dataDir);
-    await win.exec("location.reload();");
-    await (await win.field("Master password", { timeout: 20_000 })).type(PASSWORD + Keys.Enter);
-    await waitUntil(async () => (await count(win, ".item-row")) === items.length, { timeout: 120_000, message: "every row built" });
+    const items = await unlockSeeded(win);
     await (await win.field("Search vault")).type(QUERY);
     const matches = items.filter((item) => item.title.toLowerCase().includes(QUERY));
     await waitUntil(async () => (await count(win, ".item-row:not([hidden])")) === matches.length, { message: "narrowed" });
@@ -96,11 +102,7 @@ for (const [name, road] of Object.entries(ROADS)) {
 // settled list. "8", one key, keeps some rows in every ten, all down the list.
 test("the wheel right after a search that hides thousands of rows: every frame one run of the matches, the scroll whole", async ({ win }) => {
   test.setTimeout(300_000);
-  await win.field("Master password (min 12 chars)");
-  const items = await seedVault(win.dataDir);
-  await win.exec("location.reload();");
-  await (await win.field("Master password", { timeout: 20_000 })).type(PASSWORD + Keys.Enter);
-  await waitUntil(async () => (await count(win, ".item-row")) === items.length, { timeout: 120_000, message: "every row built" });
+  const items = await unlockSeeded(win);
   await waitUntil(async () => (await count(win, ".item-row:not([hidden])")) === items.length, { timeout: 120_000, message: "every row shown" });
   const matches = items.filter((item) => item.title.includes("8"));
   const match = matches[Math.floor(matches.length / 2)];
