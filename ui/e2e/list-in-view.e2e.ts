@@ -219,14 +219,18 @@ test.describe("the row the user was looking at keeps its place while the list gr
     await expect(heading(page)).toHaveText(chosen.title);
     const watched = await watch(page, "input");
     expect(watched.anchor).toBe(chosen.id);
-    await search(page).fill(NARROW);
     const final = matches.map((item) => item.id);
     // The rows that go and wait for a later step are out of the listbox assistive technology is
-    // given from the keystroke on: it hears the matches only.
-    const now = await page.evaluate(() => {
+    // given from the keystroke on: it hears the matches only. Read in a task of the page's before
+    // the first step (which waits for a frame), the search typed as the field's own input.
+    const now = await page.evaluate(async (query) => {
+      const field = document.querySelector<HTMLInputElement>('input[placeholder="Search vault… (Ctrl+K)"]')!;
+      field.value = query;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
       const laidOut = [...document.querySelectorAll<HTMLElement>(".items-list .item-row:not([hidden])")];
       return { laidOut: laidOut.length, heard: laidOut.filter((row) => row.getAttribute("aria-hidden") !== "true").map((row) => row.dataset.id) };
-    });
+    }, NARROW);
     expect(now.laidOut, "rows that go still laid out").toBeGreaterThan(final.length);
     expect(now.heard).toEqual(final);
     await expect(page.getByRole("listbox", { name: "Vault items" }).getByRole("option")).toHaveCount(final.length);
