@@ -23,10 +23,7 @@ export class Announcer {
 
   /** Says `text`, also when it is the text said last. */
   say(text: string): void {
-    if (this.#timer !== undefined) {
-      this.timers.clear(this.#timer);
-      this.#timer = undefined;
-    }
+    this.stop();
     if (text !== this.#text) {
       this.#set(text);
       return;
@@ -38,7 +35,7 @@ export class Announcer {
     }, REPEAT_GAP_MS);
   }
 
-  /** Drops a repeat still to come (the page goes). */
+  /** Drops a repeat still to come (a new message, or the page goes). */
   stop(): void {
     if (this.#timer !== undefined) this.timers.clear(this.#timer);
     this.#timer = undefined;

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ItemDetail, ItemSummary } from "../api/types";
 import { setBridge } from "../api/bridge";
 import { ScriptedBridge, settle } from "../../test-support/scripted-bridge";
-import { compareTitles } from "../list/title-key";
+import { compareTitles } from "../../test-support/title-order";
 import { MainLayoutState } from "./main-layout.svelte";
 
 // A vault as the back end keeps it: items in the order they were added, listed by title

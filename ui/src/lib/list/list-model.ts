@@ -63,8 +63,6 @@ export interface ListChange {
 
 export class ListModel {
   private items: readonly ItemSummary[] = [];
-  // The listed rows by id: whether an id is listed is asked for every selection.
-  private listed: ReadonlyMap<string, ItemSummary> = new Map();
   private shown: readonly ItemSummary[] = [];
   // null: every listed row is shown.
   private shownIds: ReadonlySet<string> | null = null;
@@ -73,8 +71,8 @@ export class ListModel {
   private readonly visible = new Set<string>();
   // Rows not hidden yet that the search or filter no longer shows: the steps hide them first.
   private readonly leaving = new Set<string>();
-  // Each listed id's place in `items`.
-  private position = new Map<string, number>();
+  // Each listed id's place in `items`: whether an id is listed is asked for every selection.
+  private position: ReadonlyMap<string, number> = new Map();
   // Every entry before these positions is shown (of `shown`) or built (of `items`).
   private shownFrom = 0;
   private itemsFrom = 0;
@@ -87,14 +85,11 @@ export class ListModel {
     const changed: string[] = [];
     let regroup = false;
     if (items !== this.items) {
-      const listed = new Map<string, ItemSummary>();
       const position = new Map<string, number>();
-      items.forEach((item, i) => {
-        listed.set(item.id, item);
-        position.set(item.id, i);
-      });
+      items.forEach((item, i) => position.set(item.id, i));
       for (const [id, from] of this.builtFrom) {
-        const now = listed.get(id);
+        const place = position.get(id);
+        const now = place === undefined ? undefined : items[place];
         if (now === from) continue;
         if (now !== undefined && sameSummary(now, from)) {
           this.builtFrom.set(id, now);
@@ -111,7 +106,6 @@ export class ListModel {
         this.leaving.delete(id);
       }
       this.items = items;
-      this.listed = listed;
       this.position = position;
       this.itemsFrom = 0;
       regroup = true;
@@ -229,7 +223,7 @@ export class ListModel {
   }
 
   isListed(id: string): boolean {
-    return this.listed.has(id);
+    return this.position.has(id);
   }
 
   /** Whether the row is the first of the shown ones. */

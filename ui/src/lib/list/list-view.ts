@@ -350,7 +350,6 @@ export class ListView {
     }
     this.hideBeforeScroll();
     this.#userScroll = { top: this.list.scrollTop, still: 0, frame: requestAnimationFrame(this.watchUserScroll) };
-    this.list.style.overflowAnchor = "auto";
   }
 
   // Rows that go are hidden first, while a write to the scroll still leaves the user's scroll

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { compareTitles, titleKey } from "./title-key";
+import { titleKey } from "./title-key";
+import { compareTitles } from "../../test-support/title-order";
 import vectors from "../../../../tests/vectors/title_order.json";
 
 // The back end's own test reads the same table (tests/vectors/title_order.json).
