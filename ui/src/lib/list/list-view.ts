@@ -4,10 +4,11 @@
 // object did not change is not walked. One click and one key handler on the list serve every
 // row. The view owns the selection's mark. The row the model names as the change's anchor
 // stays where it stood on screen, at any scroll offset. A scroll the user starts runs to its
-// end untouched: the engines animate most of them, and a write to the scroll ends the animation.
+// end untouched (user-scroll.ts tells it from the view's own).
 import type { ListChange, ListModel, Viewport } from "./list-model";
 import type { RowGroup } from "./row-groups";
 import { createItemRow, rowOfEvent, setRowSelected, showSummary } from "./item-row";
+import { UserScroll } from "./user-scroll";
 
 export class ListView {
   private readonly rows = new Map<string, HTMLElement>();
@@ -25,61 +26,34 @@ export class ListView {
   // Rows that go but stay laid out until a later step, out of the accessibility tree meanwhile.
   readonly #unheard = new Set<string>();
   readonly #sizes: ResizeObserver | null = null;
-  // The user's scroll while it runs: where it stood last frame and for how many frames it has
-  // stood still. Its scroll event comes a frame late (after a hold would have undone it), so it
-  // is known by its cause: the wheel, a touch, the pointer on the scroll bar, a scroll key the
-  // page left to the engine; else by a scroll the view did not make.
-  #userScroll: { top: number; still: number; frame: number } | null = null;
-  #pointerHeld = false;
-  #touchHeld = false;
-  // A scroll key whose dispatch has not ended: only then is it known whether the page took it.
-  #scrollKey: KeyboardEvent | null = null;
-  // Whether the engine waits for the wheel and touch handlers.
-  #waiting = false;
-  // The scroll offset the view's own last write left.
-  #ours = 0;
+  readonly #userScroll: UserScroll;
 
   constructor(
     private readonly list: HTMLElement,
     private readonly model: ListModel,
     private readonly onselect: (id: string) => void,
     // Called as a scroll of the user's begins, before the engine moves the list where it can:
-    // the page made to match the list as it will settle, while the view may still write the scroll.
-    private readonly beforeUserScroll: () => void = () => {},
+    // the page made to match the list as it will settle, while the view may still write the
+    // scroll. `key`: the scroll key left to the engine that starts it, if any.
+    private readonly beforeUserScroll: (key: string | null) => void = () => {},
   ) {
     list.addEventListener("click", this.onclick);
     list.addEventListener("keydown", this.onkeydown);
-    list.addEventListener("scroll", this.onscroll, { passive: true });
-    list.addEventListener("wheel", this.onwheel, { passive: true });
-    list.addEventListener("touchstart", this.ontouch, { passive: true });
-    list.addEventListener("touchend", this.ontouchend, { passive: true });
-    list.addEventListener("touchcancel", this.ontouchend, { passive: true });
-    list.addEventListener("pointerdown", this.onpointerdown);
-    window.addEventListener("pointerup", this.onpointerup, true);
-    window.addEventListener("pointercancel", this.onpointerup, true);
-    window.addEventListener("blur", this.onpointerup);
-    document.addEventListener("keydown", this.onanykey);
+    // Later sizes during the user's scroll are the engine's anchoring's to follow: a write
+    // would skew the scroll's animation.
+    this.#userScroll = new UserScroll(list, {
+      beginning: (key) => this.beforeUserScroll(key),
+      moving: () => (this.#held = null),
+    });
     if (typeof ResizeObserver === "function") this.#sizes = new ResizeObserver(() => this.keepHeld());
   }
 
   destroy(): void {
     this.#sizes?.disconnect();
     this.#held = null;
-    this.endUserScroll();
-    this.waitForWheel(false);
+    this.#userScroll.destroy();
     this.list.removeEventListener("click", this.onclick);
     this.list.removeEventListener("keydown", this.onkeydown);
-    this.list.removeEventListener("scroll", this.onscroll);
-    this.list.removeEventListener("wheel", this.onwheel);
-    this.list.removeEventListener("touchstart", this.ontouch);
-    this.list.removeEventListener("touchend", this.ontouchend);
-    this.list.removeEventListener("touchcancel", this.ontouchend);
-    this.list.removeEventListener("pointerdown", this.onpointerdown);
-    window.removeEventListener("pointerup", this.onpointerup, true);
-    window.removeEventListener("pointercancel", this.onpointerup, true);
-    window.removeEventListener("blur", this.onpointerup);
-    document.removeEventListener("keydown", this.onanykey);
-    window.removeEventListener("keydown", this.onkeyleft);
     for (const { box } of this.boxes.values()) box.remove();
     this.boxes.clear();
     this.keyOfBox.clear();
@@ -121,14 +95,13 @@ export class ListView {
 
   /** Whether a scroll the user started is still running: nothing may write the scroll meanwhile. */
   get userScrolling(): boolean {
-    this.settleScrollKey();
-    return this.#userScroll !== null;
+    return this.#userScroll.running;
   }
 
   /** The list to its top. */
   toTop(): void {
     this.list.scrollTop = 0;
-    this.#ours = this.list.scrollTop;
+    this.#userScroll.wrote();
   }
 
   /**
@@ -136,10 +109,10 @@ export class ListView {
    * held. The page's own scroll to the selection ends a scroll of the user's.
    */
   hold(id: string): void {
-    this.endUserScroll();
+    this.#userScroll.end();
     const row = this.rows.get(id);
     this.#held = row === undefined || row.hidden ? null : { row, top: row.getBoundingClientRect().top };
-    this.#ours = this.list.scrollTop;
+    this.#userScroll.wrote();
   }
 
   /** Makes the page match `change`, keeping the focus and the anchor row where they were. */
@@ -185,8 +158,7 @@ export class ListView {
 
     // A change of the list takes it over, from a scroll of the user's too (the build's steps
     // wait for that scroll's end).
-    this.settleScrollKey();
-    this.endUserScroll();
+    this.#userScroll.takeOver();
     this.#held = null;
     const first = change.anchorAtTop && change.anchor !== null ? this.rows.get(change.anchor) : undefined;
     if (change.toTop) this.toTop();
@@ -204,7 +176,9 @@ export class ListView {
       this.#held = { row: anchor, top: anchorTop };
       this.keepHeld();
     }
-    this.waitForWheel(this.model.hiding);
+    // While rows that go are still in view, the page hides them before the wheel or a touch
+    // scrolls: a frame scrolled by the engine alone could show them.
+    this.#userScroll.waitForPage(this.model.hiding);
     if (focused !== undefined && document.activeElement !== this.rows.get(focused)) {
       const row = this.rows.get(focused);
       if (row !== undefined && !row.hidden) row.focus({ preventScroll: true });
@@ -321,126 +295,9 @@ export class ListView {
     const moved = held.row.getBoundingClientRect().top - held.top;
     if (Math.abs(moved) >= 0.5) {
       this.list.scrollTop += moved;
-      this.#ours = this.list.scrollTop;
+      this.#userScroll.wrote();
     }
   }
-
-  // While rows that go are still in view, the engine waits for the page's wheel and touch
-  // handlers before it scrolls (a listener that is not passive): the page hides them first,
-  // else a frame scrolled by the engine alone could show them.
-  private waitForWheel(wait: boolean): void {
-    if (wait === this.#waiting) return;
-    this.#waiting = wait;
-    for (const type of ["wheel", "touchstart"] as const) {
-      if (wait) this.list.addEventListener(type, waitHere, { passive: false });
-      else this.list.removeEventListener(type, waitHere);
-    }
-  }
-
-  // The user's scroll has begun (or goes on): the hold lets go, and the scroll is watched once
-  // a frame until it has stood still for a few frames with no pointer or finger held. Meanwhile
-  // the engine's own scroll anchoring (where it has one) keeps the screen in place as rows near
-  // it take their own heights in place of the estimate: its adjustments leave the scroll running.
-  private beginUserScroll(): void {
-    const scroll = this.#userScroll;
-    if (scroll !== null) {
-      this.#held = null;
-      scroll.still = 0;
-      return;
-    }
-    this.hideBeforeScroll();
-    this.#userScroll = { top: this.list.scrollTop, still: 0, frame: requestAnimationFrame(this.watchUserScroll) };
-  }
-
-  // Rows that go are hidden first, while a write to the scroll still leaves the user's scroll
-  // whole: the engine keeps the screen where it anchors, else the view's hold does, once. Later
-  // sizes are the engine's anchoring's to follow: a write would skew the scroll's animation.
-  private hideBeforeScroll(): void {
-    this.list.style.overflowAnchor = "auto";
-    this.beforeUserScroll();
-    this.#held = null;
-  }
-
-  private endUserScroll(): void {
-    const scroll = this.#userScroll;
-    if (scroll === null) return;
-    cancelAnimationFrame(scroll.frame);
-    this.#userScroll = null;
-    this.list.style.overflowAnchor = "";
-    this.#ours = this.list.scrollTop;
-  }
-
-  private readonly watchUserScroll = () => {
-    const scroll = this.#userScroll;
-    if (scroll === null) return;
-    const top = this.list.scrollTop;
-    if (Math.abs(top - scroll.top) >= 0.5 || this.#pointerHeld || this.#touchHeld) scroll.still = 0;
-    else scroll.still++;
-    scroll.top = top;
-    // Frames, not time: a loaded machine's frames come late, an animation's steps with them.
-    if (scroll.still >= STILL_FRAMES) this.endUserScroll();
-    else scroll.frame = requestAnimationFrame(this.watchUserScroll);
-  };
-
-  // A scroll key the page did not take scrolls the box (the engine's default): known once its
-  // dispatch has ended, at the next frame or when the scroll is next asked about.
-  private settleScrollKey(): void {
-    const key = this.#scrollKey;
-    if (key === null || key.eventPhase !== Event.NONE) return;
-    this.#scrollKey = null;
-    if (!key.defaultPrevented) this.beginUserScroll();
-  }
-
-  private readonly onanykey = (event: KeyboardEvent) => {
-    if (!SCROLL_KEYS.has(event.key) || event.ctrlKey || event.metaKey || event.altKey || event.defaultPrevented) return;
-    // On the list, or on nothing (the engine then scrolls the box clicked last).
-    const target = event.target;
-    const onList = target instanceof Node && this.list.contains(target);
-    if (!onList && target !== document.body && target !== document.documentElement) return;
-    this.#scrollKey = event;
-    requestAnimationFrame(() => this.settleScrollKey());
-    // Last on the key's way, once the page has had its say and before the engine scrolls.
-    window.addEventListener("keydown", this.onkeyleft, { once: true });
-  };
-
-  private readonly onkeyleft = (event: KeyboardEvent) => {
-    if (event === this.#scrollKey && !event.defaultPrevented && this.#userScroll === null) this.hideBeforeScroll();
-  };
-
-  private readonly onwheel = (event: WheelEvent) => {
-    if (!event.ctrlKey) this.beginUserScroll();
-  };
-
-  private readonly ontouch = () => {
-    this.#touchHeld = true;
-    this.beginUserScroll();
-  };
-
-  private readonly ontouchend = (event: TouchEvent) => {
-    this.#touchHeld = event.touches.length > 0;
-  };
-
-  // A press on the list itself, not on a row: its scroll bar.
-  private readonly onpointerdown = (event: PointerEvent) => {
-    if (event.target !== this.list) return;
-    this.#pointerHeld = true;
-    this.beginUserScroll();
-  };
-
-  private readonly onpointerup = () => {
-    this.#pointerHeld = false;
-  };
-
-  // A scroll the view did not make is the user's, who now looks at other rows.
-  // A list that grew shorter below the screen (rows hidden at its end) takes the scroll back
-  // to its new end itself: no scroll of the user's, whose start would hide every row that goes.
-  private readonly onscroll = () => {
-    if (this.userScrolling) return;
-    const top = this.list.scrollTop;
-    if (Math.abs(top - this.#ours) < 1) return;
-    if (this.#ours > top && Math.abs(top - (this.list.scrollHeight - this.list.clientHeight)) < 1) this.#ours = top;
-    else this.beginUserScroll();
-  };
 
   private readonly onclick = (event: MouseEvent) => {
     const row = rowOfEvent(this.list, event);
@@ -456,16 +313,6 @@ export class ListView {
     this.onselect(row.dataset.id as string);
   };
 }
-
-// The keys whose default scrolls the box; the window-wide shortcuts take some of them.
-const SCROLL_KEYS = new Set(["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End", " "]);
-
-// Frames a scroll of the user's stands still before it counts as ended: an engine's animation
-// moves it every frame, but may take a frame or two to start after its key.
-const STILL_FRAMES = 5;
-
-// Does nothing: its being there makes the engine wait for the handlers (see waitForWheel).
-function waitHere(): void {}
 
 function overlaps(a: DOMRect, b: DOMRect): boolean {
   return a.bottom > b.top && a.top < b.bottom;
