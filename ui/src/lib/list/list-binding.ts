@@ -18,19 +18,24 @@ export class ListBinding {
   private stopSteps: (() => void) | null = null;
   private viewHeight = 0;
   private readonly resize: ResizeObserver | null = null;
-  // A selection to bring into view once its row is shown (one hidden by the search waits), and
-  // whether a reply moved it there.
-  private pendingScroll: { id: string; fell: boolean } | null = null;
+  // A selection to bring into view once its row is shown (one hidden by the search waits).
+  private pendingScroll: string | null = null;
 
   constructor(
     private readonly list: HTMLElement,
     onselect: (id: string) => void,
   ) {
     // The rows a narrowing has yet to hide go before a scroll of the user's moves the list.
-    this.view = new ListView(list, this.model, onselect, () => {
-      const change = this.model.hideLeaving(this.viewport());
-      if (change !== null) this.view.apply(change);
-    });
+    this.view = new ListView(
+      list,
+      this.model,
+      onselect,
+      () => {
+        const change = this.model.hideLeaving(this.viewport());
+        if (change !== null) this.view.apply(change);
+      },
+      (key) => this.toListEnd(key),
+    );
     if (typeof ResizeObserver === "function") {
       // Read when the layout is fresh, never forced.
       this.resize = new ResizeObserver((entries) => (this.viewHeight = entries[0]?.contentRect.height ?? this.viewHeight));
@@ -63,14 +68,25 @@ export class ListBinding {
   /**
    * Keyboard moves of the selection bring the row into view (a clicked row already is). So does
    * a selection that a reply moved to another row because its own left the list (a delete, an
-   * import): falling to the first row takes the list to its top.
+   * import). The first and the last shown row take the list to its own ends.
    */
   select(id: string | null): void {
-    const former = this.view.selected;
     this.view.select(id);
-    const fell = former !== null && id !== former && !this.model.isListed(former);
-    this.pendingScroll = id === null ? null : { id, fell };
+    this.pendingScroll = id;
     this.settle();
+  }
+
+  // Home or End on the list box while rows are still to build or hide: the engine would jump (or
+  // glide) past rows not built yet, and a frame would show the runs on either side of them
+  // together. The page takes the list there itself instead, with the screens at that end built.
+  private toListEnd(key: string): boolean {
+    if (this.model.complete || (key !== "Home" && key !== "End")) return false;
+    const id = this.model.shownEnd(key === "Home" ? "first" : "last");
+    const change = id === null ? null : this.model.around(id, this.viewport());
+    if (id === null || change === null) return false;
+    this.view.apply(change);
+    this.showEnd(id, key === "Home" ? "first" : "last");
+    return true;
   }
 
   private applied(change: ListChange): void {
@@ -86,15 +102,25 @@ export class ListBinding {
   // it built at once, so it lands among its neighbours and the next steps hold it there.
   private settle(): void {
     const pending = this.pendingScroll;
-    const change = pending === null || !this.model.isShown(pending.id) ? null : this.model.around(pending.id, this.viewport());
+    const change = pending === null || !this.model.isShown(pending) ? null : this.model.around(pending, this.viewport());
     if (pending !== null && change !== null) {
       this.pendingScroll = null;
       if (change.done > 0) this.view.apply(change);
-      if (pending.fell && this.model.isFirstShown(pending.id)) this.view.toTop();
-      else this.view.row(pending.id)?.scrollIntoView?.({ block: "nearest" });
-      this.view.hold(pending.id);
+      if (this.model.isFirstShown(pending)) this.showEnd(pending, "first");
+      else if (this.model.isLastShown(pending)) this.showEnd(pending, "last");
+      else {
+        this.view.row(pending)?.scrollIntoView?.({ block: "nearest" });
+        this.view.hold(pending);
+      }
     }
     this.focusSelected();
+  }
+
+  // The first or the last shown row shows the list's own end, its padding and all.
+  private showEnd(id: string, end: "first" | "last"): void {
+    if (end === "first") this.view.toTop();
+    else this.view.toEnd();
+    this.view.hold(id);
   }
 
   // The focus on a row follows the selection: a key that selects a row not built or not shown

@@ -53,7 +53,11 @@ export interface ListChange {
   readonly anchor: string | null;
   /** Nothing on screen stays: the list starts at its top. */
   readonly toTop: boolean;
-  /** The anchor (the first shown row) goes to the top of the screen, rows still to hide above it. */
+  /**
+   * The anchor (the first shown row) goes to the top of the screen, rows still to hide above it:
+   * the screen shows it and the rows after it alone, though they may not fill a screen (the
+   * page then makes room below them, else the scroll's end would bring the rows above on screen).
+   */
   readonly anchorAtTop: boolean;
   /** Rows built or shown again. */
   readonly done: number;
@@ -229,6 +233,16 @@ export class ListModel {
   /** Whether the row is the first of the shown ones. */
   isFirstShown(id: string): boolean {
     return this.shown.length > 0 && this.shown[0].id === id;
+  }
+
+  /** Whether the row is the last of the shown ones. */
+  isLastShown(id: string): boolean {
+    return this.shown.length > 0 && (this.shown.at(-1) as ItemSummary).id === id;
+  }
+
+  /** The first or the last shown row, if any. */
+  shownEnd(end: "first" | "last"): string | null {
+    return (end === "first" ? this.shown[0] : this.shown.at(-1))?.id ?? null;
   }
 
   /** Whether the row is listed and passes the search and the filter. */

@@ -22,7 +22,13 @@ export class ListView {
   // it: rows shown above the anchor would push it there. Their groups' new sizes are seen
   // after that layout and before the paint, and the scroll takes the anchor back; until the
   // user scrolls.
-  #held: { row: HTMLElement; top: number } | null = null;
+  // A first match held at the top of the screen while rows above it still go (`fills`) may
+  // have too few rows after it to fill the screen: the list then gets room below its end, or
+  // the scroll's end would bring the rows still to hide above it on screen.
+  #held: { row: HTMLElement; top: number; fills?: boolean } | null = null;
+  // The room below the list's end, and the list's own bottom padding that it adds to.
+  #room = 0;
+  #padding: number | null = null;
   // Rows that go but stay laid out until a later step, out of the accessibility tree meanwhile.
   readonly #unheard = new Set<string>();
   readonly #sizes: ResizeObserver | null = null;
@@ -33,17 +39,19 @@ export class ListView {
     private readonly model: ListModel,
     private readonly onselect: (id: string) => void,
     // Called as a scroll of the user's begins, before the engine moves the list where it can:
-    // the page made to match the list as it will settle, while the view may still write the
-    // scroll. `key`: the scroll key left to the engine that starts it, if any.
-    private readonly beforeUserScroll: (key: string | null) => void = () => {},
+    // the page made to match the list as it will settle, while the view may still write the scroll.
+    private readonly beforeUserScroll: () => void = () => {},
+    // A scroll key left to the engine: true when the page scrolls for it itself.
+    takesKey: (key: string) => boolean = () => false,
   ) {
     list.addEventListener("click", this.onclick);
     list.addEventListener("keydown", this.onkeydown);
     // Later sizes during the user's scroll are the engine's anchoring's to follow: a write
     // would skew the scroll's animation.
     this.#userScroll = new UserScroll(list, {
-      beginning: (key) => this.beforeUserScroll(key),
+      beginning: () => this.beforeUserScroll(),
       moving: () => (this.#held = null),
+      takesKey,
     });
     if (typeof ResizeObserver === "function") this.#sizes = new ResizeObserver(() => this.keepHeld());
   }
@@ -98,9 +106,15 @@ export class ListView {
     return this.#userScroll.running;
   }
 
-  /** The list to its top. */
+  /** The list to its top, its padding and all. */
   toTop(): void {
     this.list.scrollTop = 0;
+    this.#userScroll.wrote();
+  }
+
+  /** The list to its end, its padding and all. */
+  toEnd(): void {
+    this.list.scrollTop = this.list.scrollHeight - this.list.clientHeight;
     this.#userScroll.wrote();
   }
 
@@ -168,7 +182,7 @@ export class ListView {
       if (!first.hidden) {
         const style = getComputedStyle(this.list);
         const inset = Math.min(parseFloat(style.paddingTop) || 0, parseFloat(style.rowGap) || 0);
-        this.#held = { row: first, top: this.list.getBoundingClientRect().top + this.list.clientTop + inset };
+        this.#held = { row: first, top: this.list.getBoundingClientRect().top + this.list.clientTop + inset, fills: true };
         this.keepHeld();
       }
     } else if (anchor !== undefined && anchorTop !== undefined && anchor.isConnected && !anchor.hidden) {
@@ -179,6 +193,11 @@ export class ListView {
     // While rows that go are still in view, the page hides them before the wheel or a touch
     // scrolls: a frame scrolled by the engine alone could show them.
     this.#userScroll.waitForPage(this.model.hiding);
+    // Once they are all hidden, the room goes: the rows above the held one went with them.
+    if (!this.model.hiding) {
+      if (this.#held !== null) this.#held.fills = false;
+      this.makeRoom(0);
+    }
     if (focused !== undefined && document.activeElement !== this.rows.get(focused)) {
       const row = this.rows.get(focused);
       if (row !== undefined && !row.hidden) row.focus({ preventScroll: true });
@@ -293,10 +312,25 @@ export class ListView {
       return;
     }
     const moved = held.row.getBoundingClientRect().top - held.top;
-    if (Math.abs(moved) >= 0.5) {
-      this.list.scrollTop += moved;
-      this.#userScroll.wrote();
+    if (Math.abs(moved) < 0.5) return;
+    this.list.scrollTop += moved;
+    if (held.fills) {
+      // The scroll stopped at the list's end short of the row: room for the rest of the way.
+      const short = held.row.getBoundingClientRect().top - held.top;
+      if (short >= 0.5) {
+        this.makeRoom(this.#room + short);
+        this.list.scrollTop += short;
+      }
     }
+    this.#userScroll.wrote();
+  }
+
+  // The list's padding below its end, grown by `room`: no row inherits it.
+  private makeRoom(room: number): void {
+    if (room === this.#room) return;
+    if (this.#room === 0) this.#padding = parseFloat(getComputedStyle(this.list).paddingBottom) || 0;
+    this.#room = room;
+    this.list.style.paddingBottom = room === 0 ? "" : `${(this.#padding ?? 0) + room}px`;
   }
 
   private readonly onclick = (event: MouseEvent) => {

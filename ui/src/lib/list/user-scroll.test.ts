@@ -17,6 +17,8 @@ let row: HTMLElement;
 let input: HTMLInputElement;
 let scroll: UserScroll;
 let calls: string[];
+// The scroll keys the view scrolls for itself.
+let taken: Set<string>;
 
 // jsdom lays nothing out: the list's scroll is a plain number here.
 let scrollTop = 0;
@@ -41,9 +43,14 @@ beforeEach(() => {
   scrollTop = 0;
   scrollHeight = 5000;
   calls = [];
+  taken = new Set();
   scroll = new UserScroll(list, {
-    beginning: (key) => calls.push(`beginning ${key ?? "-"}`),
+    beginning: () => calls.push("beginning"),
     moving: () => calls.push("moving"),
+    takesKey: (key) => {
+      calls.push(`takes? ${key}`);
+      return taken.has(key);
+    },
   });
 });
 
@@ -69,19 +76,29 @@ const moveBy = (px: number) => {
 
 describe("a scroll of the user's is known by its cause", () => {
   it.each([
-    { name: "the wheel", start: () => wheel(), key: "-" },
-    { name: "a touch", start: () => list.dispatchEvent(new TouchEvent("touchstart", { bubbles: true })), key: "-" },
-    { name: "a press on the list box (its scroll bar)", start: () => list.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true })), key: "-" },
-    { name: "PageDown on a row, left to the engine", start: () => key(row, { key: "PageDown" }), key: "PageDown" },
-    { name: "End on nothing, left to the engine", start: () => key(document.body, { key: "End" }), key: "End" },
-    { name: "an offset the view did not write", start: () => moveBy(300), key: "-" },
-  ])("$name", ({ start, key: expected }) => {
+    { name: "the wheel", start: () => wheel(), asked: [] },
+    { name: "a touch", start: () => list.dispatchEvent(new TouchEvent("touchstart", { bubbles: true })), asked: [] },
+    { name: "a press on the list box (its scroll bar)", start: () => list.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true })), asked: [] },
+    { name: "PageDown on a row, left to the engine", start: () => key(row, { key: "PageDown" }), asked: ["takes? PageDown"] },
+    { name: "End on nothing, left to the engine", start: () => key(document.body, { key: "End" }), asked: ["takes? End"] },
+    { name: "an offset the view did not write", start: () => moveBy(300), asked: [] },
+  ])("$name", ({ start, asked }) => {
     start();
     runFrames(1);
     expect(scroll.running).toBe(true);
     // It begins once, before the engine moves the list; whatever the view held lets go.
-    expect(calls.slice(0, 2)).toEqual([`beginning ${expected}`, "moving"]);
-    expect(calls.filter((call) => call.startsWith("beginning"))).toHaveLength(1);
+    expect(calls.slice(0, asked.length + 2)).toEqual([...asked, "beginning", "moving"]);
+    expect(calls.filter((call) => call === "beginning")).toHaveLength(1);
+  });
+
+  it("not a scroll key the view scrolls for itself: the engine's default is taken from it", () => {
+    taken.add("End");
+    const event = new KeyboardEvent("keydown", { key: "End", bubbles: true, cancelable: true });
+    row.dispatchEvent(event);
+    runFrames(1);
+    expect(event.defaultPrevented).toBe(true);
+    expect(scroll.running).toBe(false);
+    expect(calls).toEqual(["takes? End"]);
   });
 
   it.each([
@@ -123,7 +140,7 @@ describe("a scroll of the user's ends", () => {
     runFrames(2);
     moveBy(40);
     wheel();
-    expect(calls).toEqual(["beginning -", "moving", "moving"]);
+    expect(calls).toEqual(["beginning", "moving", "moving"]);
     runFrames(STILL_FRAMES);
     expect(scroll.running).toBe(true);
     runFrames(1);
@@ -154,7 +171,7 @@ describe("a scroll of the user's ends", () => {
 
   it("when the view takes the list over, a key left to the engine beginning first", () => {
     key(row, { key: "PageDown" });
-    expect(calls).toEqual(["beginning PageDown", "moving"]);
+    expect(calls).toEqual(["takes? PageDown", "beginning", "moving"]);
     scroll.takeOver();
     expect(scroll.running).toBe(false);
     // The view's hold of a row ends it too.

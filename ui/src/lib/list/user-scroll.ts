@@ -10,11 +10,13 @@
 export interface UserScrollHooks {
   /**
    * A scroll of the user's begins, before the engine moves the list where it can: the view may
-   * still write the scroll. `key` is the scroll key left to the engine that starts it, if any.
+   * still write the scroll.
    */
-  beginning(key: string | null): void;
+  beginning(): void;
   /** The user's scroll goes on: whatever the view holds in place lets go. */
   moving(): void;
+  /** A scroll key left to the engine: true when the view scrolls for it itself instead. */
+  takesKey(key: string): boolean;
 }
 
 /** The keys whose default scrolls the box; the window-wide shortcuts take some of them. */
@@ -113,23 +115,23 @@ export class UserScroll {
   }
 
   // The scroll has begun (or goes on), and is watched once a frame until it has stood still.
-  private begin(key: string | null): void {
+  private begin(): void {
     const scroll = this.#running;
     if (scroll !== null) {
       this.hooks.moving();
       scroll.still = 0;
       return;
     }
-    this.prepare(key);
+    this.prepare();
     this.#running = { top: this.list.scrollTop, still: 0, frame: requestAnimationFrame(this.watch) };
   }
 
   // Before the engine moves the list: meanwhile the engine's own scroll anchoring (where it has
   // one) keeps the screen in place as rows near it take their own heights in place of the
   // estimate, and its adjustments leave the scroll running.
-  private prepare(key: string | null): void {
+  private prepare(): void {
     this.list.style.overflowAnchor = "auto";
-    this.hooks.beginning(key);
+    this.hooks.beginning();
     this.hooks.moving();
   }
 
@@ -151,7 +153,7 @@ export class UserScroll {
     const key = this.#key;
     if (key === null || key.eventPhase !== Event.NONE) return;
     this.#key = null;
-    if (!key.defaultPrevented) this.begin(key.key);
+    if (!key.defaultPrevented) this.begin();
   }
 
   private readonly onanykey = (event: KeyboardEvent) => {
@@ -167,16 +169,20 @@ export class UserScroll {
   };
 
   private readonly onkeyleft = (event: KeyboardEvent) => {
-    if (event === this.#key && !event.defaultPrevented) this.begin(event.key);
+    if (event !== this.#key || event.defaultPrevented) return;
+    if (this.hooks.takesKey(event.key)) {
+      this.#key = null;
+      event.preventDefault();
+    } else this.begin();
   };
 
   private readonly onwheel = (event: WheelEvent) => {
-    if (!event.ctrlKey) this.begin(null);
+    if (!event.ctrlKey) this.begin();
   };
 
   private readonly ontouch = () => {
     this.#touchHeld = true;
-    this.begin(null);
+    this.begin();
   };
 
   private readonly ontouchend = (event: TouchEvent) => {
@@ -187,7 +193,7 @@ export class UserScroll {
   private readonly onpointerdown = (event: PointerEvent) => {
     if (event.target !== this.list) return;
     this.#pointerHeld = true;
-    this.begin(null);
+    this.begin();
   };
 
   private readonly onpointerup = () => {
@@ -202,7 +208,7 @@ export class UserScroll {
     const top = this.list.scrollTop;
     if (Math.abs(top - this.#ours) < 1) return;
     if (this.#ours > top && Math.abs(top - (this.list.scrollHeight - this.list.clientHeight)) < 1) this.#ours = top;
-    else this.begin(null);
+    else this.begin();
   };
 }
 
