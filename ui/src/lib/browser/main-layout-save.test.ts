@@ -220,6 +220,53 @@ describe("the editor opens only from a detail as new as its item", () => {
   });
 });
 
+// A fetch that fails brings nothing newer: the shown detail stays as old as its item's change
+// left it, so E opens nothing from it but fetches it again, and opens once that is in.
+describe("a detail left behind its item by a failed fetch", () => {
+  const failure = { code: "Io", message: "Disk went away." };
+  it.each([
+    {
+      name: "a save whose get_item failed",
+      act: async (state: MainLayoutState, vault: Vault, bridge: ScriptedBridge) => {
+        await editTitle(state, vault, "Bravo", "Bravo 2");
+        bridge.fail("get_item", failure);
+        await state.editor.submit();
+      },
+      title: "Bravo 2",
+    },
+    {
+      name: "an import whose reload failed",
+      act: async (state: MainLayoutState, vault: Vault, bridge: ScriptedBridge) => {
+        await state.selectItem(idOf(vault, "Bravo"));
+        vault.items.find((item) => item.title === "Bravo")!.title = "Bravo imported";
+        bridge.fail("list_items", failure).fail("get_item", failure);
+        await state.loadItemList();
+      },
+      title: "Bravo imported",
+    },
+  ])("$name: E opens nothing and fetches the item again", async ({ act, title }) => {
+    const { vault, bridge, state } = await opened(["Alpha", "Bravo", "Charlie"]);
+    await act(state, vault, bridge);
+    await settle();
+    expect((state.detail as { title?: string } | null)?.title).toBe("Bravo");
+
+    // While the fetches fail, E only tries again.
+    state.startEdit();
+    await settle();
+    expect(state.editor.isEditing).toBe(false);
+
+    bridge.answer("get_item", (args) => vault.detail(args)).answer("list_items", () => vault.list());
+    const fetches = bridge.sent("get_item").length;
+    state.startEdit();
+    expect(state.editor.isEditing).toBe(false);
+    expect(bridge.sent("get_item").slice(fetches)).toEqual([{ id: idOf(vault, title) }]);
+    await settle();
+    state.startEdit();
+    expect(state.editor.values.title).toBe(title);
+    expect(state.editor.isEditing).toBe(true);
+  });
+});
+
 describe("a reload that meets a form with changes", () => {
   it("keeps the form and the question, and brings the detail up to date for when the form goes", async () => {
     const { vault, state } = await opened(["Alpha", "Bravo", "Charlie"]);
@@ -234,30 +281,177 @@ describe("a reload that meets a form with changes", () => {
   });
 });
 
-describe("a save that lands over the discard question", () => {
-  it.each([
-    { name: "Esc: the saved item is shown", leave: (state: MainLayoutState) => state.editor.cancelEdit(), shown: "Bravo 2" },
+// A save of "Bravo" as "Bravo 2" lands under a move the user made while it was on its way. The
+// save keeps the changes, so the move goes ahead as if the form had closed before it: a
+// question left open closes with the form, and what the user chose since stands.
+describe("a save that lands under the user's move", () => {
+  type Case = {
+    name: string;
+    move: (state: MainLayoutState, vault: Vault) => void;
+    /** The heading of the form open afterwards, or null. */
+    form: string | null;
+    selected: string;
+    shown: string;
+  };
+  const clickCharlie = (state: MainLayoutState, vault: Vault) => void state.selectItem(idOf(vault, "Charlie"));
+  const cases: Case[] = [
+    { name: "nothing", move: () => {}, form: null, selected: "Bravo 2", shown: "Bravo 2" },
+    { name: "Esc: the question", move: (state) => state.editor.cancelEdit(), form: null, selected: "Bravo 2", shown: "Bravo 2" },
+    { name: "a click on Charlie: the question", move: clickCharlie, form: null, selected: "Charlie", shown: "Charlie" },
     {
-      name: "a click on another row: that row is shown",
-      leave: (state: MainLayoutState, vault: Vault) => void state.selectItem(idOf(vault, "Charlie")),
+      name: "a New Item card: the question",
+      move: (state) => {
+        state.openNewItem();
+        state.editor.chooseNew({ kind: "contact" });
+      },
+      form: "New contact",
+      selected: "Bravo 2",
+      shown: "Bravo 2",
+    },
+    {
+      name: "a click on Charlie, then Keep Editing",
+      move: (state, vault) => {
+        clickCharlie(state, vault);
+        state.editor.keepEditing();
+      },
+      form: null,
+      selected: "Bravo 2",
+      shown: "Bravo 2",
+    },
+    {
+      name: "Esc, then Discard",
+      move: (state) => {
+        state.editor.cancelEdit();
+        state.editor.confirmDiscard();
+      },
+      form: null,
+      selected: "Bravo 2",
+      shown: "Bravo 2",
+    },
+    {
+      name: "Esc, Discard, then a click on Charlie",
+      move: (state, vault) => {
+        state.editor.cancelEdit();
+        state.editor.confirmDiscard();
+        clickCharlie(state, vault);
+      },
+      form: null,
+      selected: "Charlie",
       shown: "Charlie",
     },
-  ])("$name, and the question closes with the form", async ({ leave, shown }) => {
+    {
+      // After "Discard" the clicked row is not selected; the arrow key then moves on to it.
+      name: "a click on Charlie, Discard, then the next row",
+      move: (state, vault) => {
+        clickCharlie(state, vault);
+        state.editor.confirmDiscard();
+        expect(state.selectedId).toBe(idOf(vault, "Bravo"));
+        clickCharlie(state, vault);
+      },
+      form: null,
+      selected: "Charlie",
+      shown: "Charlie",
+    },
+    {
+      name: "a New Item card, then Discard",
+      move: (state) => {
+        state.editor.chooseNew({ kind: "password" });
+        state.editor.confirmDiscard();
+      },
+      form: "New password",
+      selected: "Bravo 2",
+      shown: "Bravo 2",
+    },
+  ];
+
+  it.each(cases)("$name", async ({ move, form, selected, shown }) => {
     const { vault, bridge, state } = await opened(["Alpha", "Bravo", "Charlie"]);
     await editTitle(state, vault, "Bravo", "Bravo 2");
     bridge.hold("save_item");
     const saving = state.editor.submit();
-    leave(state, vault);
-    expect(state.editor.discardConfirmOpen).toBe(true);
+    move(state, vault);
+    await settle();
 
     const [save] = bridge.pending("save_item");
     save.resolve(vault.save(save.args));
     await saving;
     await settle();
 
-    expect(state.editor.isEditing).toBe(false);
-    expect(state.editor.discardConfirmOpen).toBe(false);
+    const editor = state.editor;
+    expect(editor.isEditing ? `${editor.isNew ? "New" : "Edit"} ${editor.values.kind}` : null).toBe(form);
+    expect(editor.discardConfirmOpen).toBe(false);
+    expect(state.selectedId).toBe(idOf(vault, selected));
     expect((state.detail as { title?: string } | null)?.title).toBe(shown);
     expect(rows(state.items)).toEqual(rows(vault.list()));
+  });
+});
+
+// A delete's reload lands after the user chose a row, or opened a form, while it was on its way:
+// the user's move stands. A form opened before a reload (an import under an edit) is still asked.
+describe("a delete's reload that lands under the user's move", () => {
+  type Case = {
+    name: string;
+    move: (state: MainLayoutState, vault: Vault) => Promise<void>;
+    form: string | null;
+    selected: string;
+  };
+  const cases: Case[] = [
+    { name: "nothing: the first item", move: async () => {}, form: null, selected: "Alpha" },
+    {
+      name: "a click on Charlie",
+      move: async (state, vault) => void (await state.selectItem(idOf(vault, "Charlie"))),
+      form: null,
+      selected: "Charlie",
+    },
+    {
+      name: "a click on Charlie and E",
+      move: async (state, vault) => {
+        await state.selectItem(idOf(vault, "Charlie"));
+        state.startEdit();
+      },
+      form: "Edit Charlie",
+      selected: "Charlie",
+    },
+    {
+      name: "a click on Charlie, E and typing",
+      move: async (state, vault) => {
+        await editTitle(state, vault, "Charlie", "Charlie 2");
+      },
+      form: "Edit Charlie 2",
+      selected: "Charlie",
+    },
+    {
+      // The deleted row is still the selection: it moves to the first item behind the form.
+      name: "a New Item card",
+      move: async (state) => {
+        state.openNewItem();
+        state.editor.chooseNew({ kind: "password" });
+      },
+      form: "New password",
+      selected: "Alpha",
+    },
+  ];
+
+  it.each(cases)("$name", async ({ move, form, selected }) => {
+    const { vault, bridge, state } = await opened(["Alpha", "Bravo", "Charlie"]);
+    await state.selectItem(idOf(vault, "Bravo"));
+    bridge.hold("list_items");
+    state.openDeleteConfirm();
+    const deleting = state.deleteTargetItem();
+    await settle();
+    expect(bridge.pending("list_items")).toHaveLength(1);
+    await move(state, vault);
+    await settle();
+
+    bridge.pending("list_items")[0].resolve(vault.list());
+    await deleting;
+    await settle();
+
+    const editor = state.editor;
+    expect(editor.isEditing ? (editor.isNew ? `New ${editor.values.kind}` : `Edit ${editor.values.title}`) : null).toBe(form);
+    expect(editor.discardConfirmOpen).toBe(false);
+    expect(state.selectedId).toBe(idOf(vault, selected));
+    expect((state.detail as { title?: string } | null)?.title).toBe(selected);
+    expect(state.items.map((item) => item.title)).toEqual(["Alpha", "Charlie"]);
   });
 });

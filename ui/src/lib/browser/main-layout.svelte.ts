@@ -11,6 +11,12 @@ import { EditorState } from "../editor/editor.svelte";
 
 export type NotifyType = "success" | "error";
 
+/** The user's moves counted when a reload is sent, to tell at its landing what came after it. */
+interface UserMoves {
+  chosen: number;
+  openings: number;
+}
+
 /** What the application root hands the browser. */
 export interface MainLayoutHooks {
   onlock: () => void;
@@ -43,6 +49,7 @@ export class MainLayoutState {
    */
   readonly editor: EditorState = new EditorState({
     takeSaved: (saved, select) => this.takeSaved(saved, select),
+    rowsChosen: () => this.chosen,
     notify: (type, text) => this.hooks.onnotify(type, text),
   });
 
@@ -59,8 +66,12 @@ export class MainLayoutState {
   // The list fetch on its way, if any: a saved summary is put in place only once it is in.
   private fetching: Promise<void> | null = null;
   // The shown detail may be older than its item (a save of it landed, a reload is on its way,
-  // its get_item has not answered): the editor must not open from it.
+  // its get_item has not answered or failed): the editor must not open from it.
   private detailTrails = false;
+  private detailFetches = 0;
+  // Counts the rows the user chose (a click, a list key, the audit view's jump): a reload or a
+  // save that lands after one leaves it standing.
+  private chosen = 0;
 
   constructor(private readonly hooks: MainLayoutHooks) {}
 
@@ -87,26 +98,28 @@ export class MainLayoutState {
     const request = ++this.listRequest;
     // Whatever changed the vault may have changed the shown item too.
     if (reselect) this.detailTrails = true;
-    const fetched = this.fetchList(request, reselect);
+    const sent = reselect ? { chosen: this.chosen, openings: this.editor.openings } : null;
+    const fetched = this.fetchList(request, sent);
     this.fetching = fetched;
     return fetched.finally(() => {
       if (this.fetching === fetched) this.fetching = null;
     });
   }
 
-  private async fetchList(request: number, reselect: boolean): Promise<void> {
+  /** `sent`: the user's moves as the reload was sent; null for a fetch that selects nothing. */
+  private async fetchList(request: number, sent: UserMoves | null): Promise<void> {
     let items: ItemSummary[];
     try {
       items = await vaultApi.listItems();
     } catch (failure) {
+      // The shown detail stays marked as trailing: the change behind the reload happened all the same.
       if (request !== this.listRequest) return;
-      if (reselect) this.detailTrails = false;
       if (hasCode(failure, "Locked")) this.hooks.onlock();
       return;
     }
     if (request !== this.listRequest) return;
     // A reply repeats every summary: the unchanged ones stay the objects the rows were built from.
-    this.takeList(keepUnchanged(this.items, items), reselect);
+    this.takeList(keepUnchanged(this.items, items), sent);
   }
 
   /**
@@ -119,18 +132,20 @@ export class MainLayoutState {
    */
   async takeSaved(saved: ItemSummary, select: string | null): Promise<void> {
     const selected = this.selectedId;
+    const chosen = this.chosen;
     if (selected === saved.id) this.detailTrails = true;
     while (this.fetching !== null) await this.fetching;
     const items = withSavedInPlace(this.items, saved);
     if (items === null) await this.loadItemList({ reselect: false });
-    else this.takeList(items, false);
+    else this.takeList(items, null);
     // A form opened while the list came in must not be closed or questioned, and a row the user
     // chose meanwhile stays chosen.
-    if (select !== null && !this.editor.isEditing && this.selectedId === selected) {
+    if (select !== null && !this.editor.isEditing && this.selectedId === selected && this.chosen === chosen) {
       // The row asked for may have gone meanwhile (a delete, an import): then the saved one.
       const target = [select, saved.id].find((id) => this.isListed(id)) ?? this.items[0]?.id;
-      if (target !== undefined) void this.selectItem(target);
+      if (target !== undefined) void this.show(target);
     } else if (this.selectedId === saved.id) {
+      // Also when the user chose it again meanwhile: that fetch may have answered from before the save.
       void this.fetchDetail(saved.id);
     }
   }
@@ -140,9 +155,10 @@ export class MainLayoutState {
     return this.items.some((item) => item.id === id);
   }
 
-  private takeList(items: ItemSummary[], reselect: boolean): void {
+  /** `sent`: a reload's, which reselects (see reselectAfterReload); null selects nothing. */
+  private takeList(items: ItemSummary[], sent: UserMoves | null): void {
     this.items = items;
-    if (!reselect) {
+    if (sent === null) {
       // Nothing is selected for the user; a selection that is gone is only dropped.
       if (this.selectedId !== null && !this.isListed(this.selectedId)) {
         this.selectedId = null;
@@ -154,8 +170,7 @@ export class MainLayoutState {
       this.detail = null;
       this.detailTrails = false;
     } else {
-      const kept = this.selectedId !== null && this.isListed(this.selectedId);
-      void this.selectItem(kept ? (this.selectedId as string) : items[0].id);
+      this.reselectAfterReload(sent);
     }
     // A confirmation opened for an item that is gone has nothing left to delete.
     if (this.confirmDeleteOpen && (this.deleteTargetId === null || !this.isListed(this.deleteTargetId))) {
@@ -163,14 +178,49 @@ export class MainLayoutState {
     }
   }
 
-  async selectItem(id: string): Promise<void> {
-    if (this.editor.guardLeave(id)) {
-      // The selection stays with the form, but a detail that a reload left trailing is
-      // brought up to date, for whenever the form goes.
-      const selected = this.selectedId;
-      if (this.detailTrails && selected !== null && this.isListed(selected)) void this.fetchDetail(selected);
-      return;
+  /**
+   * Where a reload leaves the selection, decided from the row the user holds as it lands, with
+   * `sent` the user's moves as it was sent. A row chosen since was fetched after the change
+   * behind the reload, and a form opened since is the user's later move: the reload leaves both
+   * be, and moves a selection that is gone only behind such a form. A form opened before it
+   * (an import under an edit) closes when clean and asks when it holds changes.
+   */
+  private reselectAfterReload(sent: UserMoves): void {
+    const held = this.selectedId;
+    const kept = held !== null && this.isListed(held);
+    if (kept && this.chosen !== sent.chosen) return;
+    const target = kept ? held : this.items[0].id;
+    if (this.editor.openings !== sent.openings) {
+      this.selectedId = target;
+      void this.fetchDetail(target);
+    } else {
+      this.reselect(target);
     }
+  }
+
+  /** The user's choice of a row: a click, a list key, the audit view's jump. */
+  async selectItem(id: string): Promise<void> {
+    if (this.asksFirst(id)) return;
+    this.chosen++;
+    await this.show(id);
+  }
+
+  /** The layout's own selection of a row (a reload's): a form with changes asks all the same. */
+  private reselect(id: string): void {
+    if (!this.asksFirst(id)) void this.show(id);
+  }
+
+  /** True when the form holds changes: the question is raised and the selection stays. */
+  private asksFirst(id: string): boolean {
+    if (!this.editor.guardLeave(id)) return false;
+    // The selection stays with the form, but a detail that a reload left trailing is brought
+    // up to date, for whenever the form goes.
+    const selected = this.selectedId;
+    if (this.detailTrails && selected !== null && this.isListed(selected)) void this.fetchDetail(selected);
+    return true;
+  }
+
+  private async show(id: string): Promise<void> {
     this.selectedId = id;
     this.editor.closeClean();
     await this.fetchDetail(id);
@@ -181,25 +231,34 @@ export class MainLayoutState {
     // Fetched again for the item it shows (the row chosen again), the detail is no older than
     // before: only a change that marked it trailing keeps the editor waiting.
     if (this.detail?.id !== id) this.detailTrails = true;
+    this.detailFetches++;
     try {
       const detail = await vaultApi.getItem(id);
       if (request !== this.detailRequest) return;
       this.detail = detail;
       this.detailTrails = false;
     } catch (failure) {
+      // A detail that trailed its item still does: the failure brought nothing newer.
       if (request !== this.detailRequest) return;
-      this.detailTrails = false;
       this.hooks.onnotify("error", failureText(failure, "Failed to load item."));
+    } finally {
+      this.detailFetches--;
     }
   }
 
   /**
    * Opens the form from the shown detail, only while it is the selection's own and as new as
    * its item: while a newer one is on its way, nothing (saving a form filled from the older
-   * one would put its values back over the newer).
+   * one would put its values back over the newer). When nothing on its way will bring it up to
+   * date (its fetch failed), E fetches it again and opens nothing yet.
    */
   startEdit(): void {
-    if (this.detailTrails) return;
+    if (this.detailTrails) {
+      const id = this.selectedId;
+      const waiting = this.detailFetches > 0 || this.fetching !== null;
+      if (!waiting && id !== null && this.isListed(id)) void this.fetchDetail(id);
+      return;
+    }
     this.editor.startEdit(this.detail, this.selectedId);
   }
 

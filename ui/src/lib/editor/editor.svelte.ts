@@ -23,11 +23,52 @@ export const DUPLICATE_KEY_MESSAGE = "A field with this key already exists.";
 export interface EditorHost {
   /** Shows a save's reply in the list and moves the selection to `select` (null: it stays). */
   takeSaved(saved: ItemSummary, select: string | null): Promise<void>;
+  /** How many rows the user has chosen so far; a save compares it across its flight. */
+  rowsChosen(): number;
   notify(type: "success" | "error", text: string): void;
 }
 
 /** A New Item card: a standard kind, or a secret made from a template. */
 export type NewItemChoice = { kind: "password" } | { kind: "contact" } | { kind: "secret"; template: TemplateKind };
+
+/** What the user did while a save was on its way, as the save finds it when it lands. */
+export type MoveUnderSave =
+  /** Nothing, or "Keep Editing": the form is as the save left it. */
+  | { move: "none" }
+  /** Cancel or Esc raised the question. */
+  | { move: "cancel" }
+  /** A row raised the question. */
+  | { move: "row"; id: string }
+  /** A New Item card raised the question. */
+  | { move: "card"; choice: NewItemChoice }
+  /** The form went ("Discard", or a clean close) and no row was chosen since. */
+  | { move: "closed" }
+  /** The form went and the user chose a row since. */
+  | { move: "closed-row" }
+  /** Another form was opened (a card, E, "Discard" on a card's question). */
+  | { move: "reopened" };
+
+export interface SaveLanding {
+  /** "close": the saved form closes, an open question with it; "card": the card's form opens; "leave": as it is. */
+  form: "close" | "card" | "leave";
+  /** "saved": the saved item; "row": the row that raised the question; "stay": the selection stays. */
+  select: "saved" | "row" | "stay";
+}
+
+/**
+ * What a landing save does with the move the user made meanwhile. The changes are kept, so the
+ * move goes ahead as if the form had closed before it: a question left open closes with its
+ * form, and a row or form the user chose since stands.
+ */
+export const SAVE_LANDING: Readonly<Record<MoveUnderSave["move"], SaveLanding>> = {
+  none: { form: "close", select: "saved" },
+  cancel: { form: "close", select: "saved" },
+  row: { form: "close", select: "row" },
+  card: { form: "card", select: "stay" },
+  closed: { form: "leave", select: "saved" },
+  "closed-row": { form: "leave", select: "stay" },
+  reopened: { form: "leave", select: "stay" },
+};
 
 export class EditorState {
   isEditing = $state(false);
@@ -54,7 +95,7 @@ export class EditorState {
   private pendingChoice: NewItemChoice | null = null;
   /** A row the user moved to while the form held changes: a save that lands shows it. */
   private pendingRow: string | null = null;
-  /** Counts openings of the form, so a save that ends after a new opening leaves it alone. */
+  /** Counts openings of the form, so a save or a reload that ends after a new opening leaves it alone. */
   private opening = 0;
 
   /** Add Custom Field hides once the secret holds as many fields as the back end takes. */
@@ -65,6 +106,11 @@ export class EditorState {
 
   constructor(host: EditorHost) {
     this.host = host;
+  }
+
+  /** How many times a form has been opened. */
+  get openings(): number {
+    return this.opening;
   }
 
   /**
@@ -203,6 +249,7 @@ export class EditorState {
     this.saveError = null;
     this.isSaving = true;
     const opening = this.opening;
+    const chosen = this.host.rowsChosen();
     let saved: ItemSummary;
     try {
       saved = await vaultApi.saveItem(buildItemInput(this.values));
@@ -213,18 +260,23 @@ export class EditorState {
       // The save is done once it answers: a form opened while the list takes it in saves at once.
       this.isSaving = false;
     }
-    if (opening === this.opening) {
-      // A row clicked while the save was on its way raised the question: the changes are
-      // kept now, so that row is shown, and the question closes with the form.
-      const row = this.pendingRow;
-      if (this.isEditing) this.close();
-      await this.host.takeSaved(saved, row ?? saved.id);
-    } else {
-      // The form was opened anew meanwhile (New Item, a card, "Discard"): the list shows the
-      // saved item, but selecting it would close the new form, or question it when dirty.
-      await this.host.takeSaved(saved, null);
-    }
+    const move = this.moveUnderSave(opening, chosen);
+    const landing = SAVE_LANDING[move.move];
+    if (landing.form === "close") this.close();
+    else if (landing.form === "card" && move.move === "card") this.startNew(move.choice);
+    const select = landing.select === "saved" ? saved.id : landing.select === "row" && move.move === "row" ? move.id : null;
+    await this.host.takeSaved(saved, select);
     this.host.notify("success", "Item saved.");
+  }
+
+  /** The user's move since the save of the form of `opening` was sent, with `chosen` rows chosen then. */
+  private moveUnderSave(opening: number, chosen: number): MoveUnderSave {
+    if (opening !== this.opening) return { move: "reopened" };
+    if (!this.isEditing) return { move: this.host.rowsChosen() === chosen ? "closed" : "closed-row" };
+    if (!this.discardConfirmOpen) return { move: "none" };
+    if (this.pendingRow !== null) return { move: "row", id: this.pendingRow };
+    if (this.pendingChoice !== null) return { move: "card", choice: this.pendingChoice };
+    return { move: "cancel" };
   }
 
   /**

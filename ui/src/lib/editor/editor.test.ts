@@ -42,13 +42,16 @@ const templates: Template[] = [
 ];
 
 let bridge: FakeBridge;
-let host: { takeSaved: ReturnType<typeof vi.fn>; notify: ReturnType<typeof vi.fn> };
+let host: { takeSaved: ReturnType<typeof vi.fn>; rowsChosen: () => number; notify: ReturnType<typeof vi.fn> };
+// The rows the user has chosen in the layout, as the host counts them.
+let rowsChosen = 0;
 let editor: EditorState;
 
 beforeEach(() => {
   bridge = new FakeBridge();
   setBridge(bridge);
-  host = { takeSaved: vi.fn(async () => {}), notify: vi.fn() };
+  rowsChosen = 0;
+  host = { takeSaved: vi.fn(async () => {}), rowsChosen: () => rowsChosen, notify: vi.fn() };
   editor = new EditorState(host);
 });
 
@@ -204,6 +207,37 @@ describe("every opening of the form closes the dialogs of the form it replaces",
     // Left open, its "Discard" would close the new, clean form.
     expect(editor.discardConfirmOpen).toBe(false);
     expect(editor.isEditing).toBe(true);
+  });
+});
+
+// What a save that lands does with the move the user made while it was on its way: the form
+// afterwards, and the row it asks the layout to select (null: the selection stays).
+describe("a save that lands under the user's move", () => {
+  const saved = { id: ID, kind: "password" as const, title: "Mail", subtitle: "me", updated: 2 };
+  it.each<[string, (e: EditorState) => void, string | null, string | null]>([
+    ["nothing", () => {}, null, ID],
+    ["Cancel: the question", (e) => e.cancelEdit(), null, ID],
+    ["a row: the question", (e) => e.guardLeave("row-id"), null, "row-id"],
+    ["a card: the question", (e) => e.chooseNew({ kind: "contact" }), "New contact", null],
+    ["a row, then Keep Editing", (e) => (e.guardLeave("row-id"), e.keepEditing()), null, ID],
+    ["Cancel, then Discard", (e) => (e.cancelEdit(), e.confirmDiscard()), null, ID],
+    ["Cancel, Discard, then a row chosen", (e) => (e.cancelEdit(), e.confirmDiscard(), rowsChosen++), null, null],
+    ["a row, Discard, then a row chosen", (e) => (e.guardLeave("row-id"), e.confirmDiscard(), rowsChosen++), null, null],
+    ["a card, then Discard", (e) => (e.chooseNew({ kind: "secret", template: "wifi-network" }), e.confirmDiscard()), "New secret", null],
+  ])("%s", async (_name, move, form, select) => {
+    editor.templates = templates;
+    let answer: (summary: unknown) => void = () => {};
+    bridge.reply("save_item", new Promise((resolve) => (answer = resolve)));
+    editor.startEdit(login, ID);
+    editor.markDirty();
+    const saving = editor.submit();
+    move(editor);
+    answer(saved);
+    await saving;
+    expect(editor.isEditing ? `${editor.isNew ? "New" : "Edit"} ${editor.values.kind}` : null).toBe(form);
+    expect(editor.discardConfirmOpen).toBe(false);
+    expect(host.takeSaved).toHaveBeenCalledExactlyOnceWith(saved, select);
+    expect(host.notify).toHaveBeenCalledWith("success", "Item saved.");
   });
 });
 

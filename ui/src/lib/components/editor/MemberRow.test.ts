@@ -17,7 +17,7 @@ const STORED: Record<ItemKind, ItemDetail> = {
 };
 
 function editorOn(detail: ItemDetail): EditorState {
-  const editor = new EditorState({ takeSaved: vi.fn(async () => {}), notify: vi.fn() });
+  const editor = new EditorState({ takeSaved: vi.fn(async () => {}), rowsChosen: () => 0, notify: vi.fn() });
   editor.startEdit(detail, detail.id);
   return editor;
 }
