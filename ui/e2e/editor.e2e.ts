@@ -2,7 +2,7 @@
 // discard question, saving and its refusals, and the limits of both sides.
 import type { Page } from "@playwright/test";
 import type { ItemDetail } from "../src/lib/api/types";
-import { test, expect, DEFAULT_PASSWORD, type Host } from "./fixtures";
+import { test, expect, DEFAULT_PASSWORD, type App, type Host, type Seed } from "./fixtures";
 import {
   addCustomField,
   banner,
@@ -536,4 +536,121 @@ test.describe("bad input", () => {
       expect((await host.call<ItemDetail & { kind: "password" }>("get_item", { id })).totp_issuer).toBe("Example");
     });
   }
+});
+
+// A save or a delete's reload held back while the user makes the next move: when it lands, the
+// move the user made meanwhile goes ahead, and the row the user chose since stands.
+test.describe("a reply that lands under the user's next move", () => {
+  const shownHeading = (page: Page) => page.locator(".detail-pane .detail-heading");
+
+  /** Bravo Cloud renamed in the form and saved with Ctrl+S, its reply held by the returned gate. */
+  async function saveHeld(app: App, seed: Seed) {
+    await seed.items([alpha, bravo, carol]);
+    await app.open();
+    const page = app.page;
+    await editItem(page, "Bravo Cloud");
+    await page.locator("#form-title").fill("Bravo Renamed");
+    const gate = app.gate("save_item");
+    await page.locator("#form-title").press("Control+s");
+    await expect.poll(() => gate.count()).toBe(1);
+    return { page, gate };
+  }
+
+  for (const [card, form] of [["Contact", "New contact"], ["Password", "New password"]]) {
+    test(`a ${card} card under the question opens its form once the save lands`, async ({ app, seed }) => {
+      const { page, gate } = await saveHeld(app, seed);
+      await page.keyboard.press("Control+n");
+      await chooseCard(page, card);
+      await expect(discardDialog(page)).toBeVisible();
+      gate.close();
+      await expect(toast(page)).toHaveText("Item saved.");
+      await expect(page.locator("h2.detail-heading")).toHaveText(form);
+      await expect(page.locator("#form-title")).toHaveValue("");
+      await expect(discardDialog(page)).toHaveCount(0);
+      await expect(row(page, "Bravo Renamed")).toHaveAttribute("aria-selected", "true");
+    });
+  }
+
+  const chosen: { name: string; move: (page: Page) => Promise<void> }[] = [
+    {
+      name: "Esc, Discard and a click on Carol",
+      move: async (page) => {
+        await page.keyboard.press("Escape");
+        await discardDialog(page).getByRole("button", { name: "Discard" }).click();
+        await row(page, "Carol Jones").click();
+      },
+    },
+    {
+      name: "a click on Carol, Discard and the next row's key",
+      move: async (page) => {
+        await row(page, "Carol Jones").click();
+        await discardDialog(page).getByRole("button", { name: "Discard" }).click();
+        await expect(row(page, "Bravo Cloud")).toHaveAttribute("aria-selected", "true");
+        await page.keyboard.press("ArrowDown");
+      },
+    },
+  ];
+  for (const c of chosen) {
+    test(`${c.name} while the save is on its way: Carol stays`, async ({ app, seed }) => {
+      const { page, gate } = await saveHeld(app, seed);
+      await c.move(page);
+      await expect(shownHeading(page)).toHaveText("Carol Jones");
+      gate.close();
+      await expect(toast(page)).toHaveText("Item saved.");
+      await expect(row(page, "Bravo Renamed")).toHaveAttribute("aria-selected", "false");
+      await expect(row(page, "Carol Jones")).toHaveAttribute("aria-selected", "true");
+      await expect(shownHeading(page)).toHaveText("Carol Jones");
+    });
+  }
+
+  for (const typed of [false, true]) {
+    test(`a form opened on Carol while a delete's reload is on its way stays${typed ? " with its changes, unquestioned" : ""}`, async ({ app, seed }) => {
+      await seed.items([alpha, bravo, carol]);
+      await app.open();
+      const page = app.page;
+      await openItem(page, "Bravo Cloud");
+      const gate = app.gate("list_items");
+      await page.getByRole("button", { name: "Delete item" }).click();
+      await page.getByRole("dialog", { name: "Delete Item" }).getByRole("button", { name: "Delete", exact: true }).click();
+      await expect(toast(page)).toHaveText("Item deleted.");
+      await expect.poll(() => gate.count()).toBe(1);
+      await openItem(page, "Carol Jones");
+      await page.keyboard.press("e");
+      await expect(page.locator("#form-title")).toHaveValue("Carol Jones");
+      if (typed) await page.locator("#form-company").fill("Acme");
+      gate.close();
+      await expect(row(page, "Bravo Cloud")).toHaveCount(0);
+      await expect(page.locator("h2.detail-heading")).toHaveText("Edit contact");
+      await expect(page.locator("#form-company")).toHaveValue(typed ? "Acme" : "");
+      await expect(discardDialog(page)).toHaveCount(0);
+      await expect(row(page, "Carol Jones")).toHaveAttribute("aria-selected", "true");
+    });
+  }
+
+  test("a detail whose fetch failed after a save opens nothing; Edit fetches it again", async ({ app, seed }) => {
+    await seed.items([alpha, bravo]);
+    await app.open();
+    const page = app.page;
+    await editItem(page, "Bravo Cloud");
+    await page.locator("#form-title").fill("Bravo Renamed");
+    app.answer("get_item", { err: { code: "Io", message: "The disk could not be read." } });
+    await saveButton(page).click();
+    await expect(toast(page)).toHaveText("The disk could not be read.");
+    await expect(row(page, "Bravo Renamed")).toHaveAttribute("aria-selected", "true");
+    await expect(shownHeading(page)).toHaveText("Bravo Cloud");
+    // E fetches the item again; that fetch fails too.
+    app.answer("get_item", { err: { code: "Io", message: "Still unreadable." } });
+    await page.keyboard.press("e");
+    await expect(editor(page)).toHaveCount(0);
+    await expect(toast(page)).toHaveText("Still unreadable.");
+    await expect(shownHeading(page)).toHaveText("Bravo Cloud");
+
+    app.answer("get_item", undefined);
+    const edit = page.locator(".detail-pane").getByRole("button", { name: "Edit", exact: true });
+    await edit.click();
+    await expect(shownHeading(page)).toHaveText("Bravo Renamed");
+    await expect(editor(page)).toHaveCount(0);
+    await edit.click();
+    await expect(page.locator("#form-title")).toHaveValue("Bravo Renamed");
+  });
 });

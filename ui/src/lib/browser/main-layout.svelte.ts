@@ -68,6 +68,7 @@ export class MainLayoutState {
   // The shown detail may be older than its item (a save of it landed, a reload is on its way,
   // its get_item has not answered or failed): the editor must not open from it.
   private detailTrails = false;
+  // Detail fetches on their way: while one is, E leaves a trailing detail to it.
   private detailFetches = 0;
   // Counts the rows the user chose (a click, a list key, the audit view's jump): a reload or a
   // save that lands after one leaves it standing.

@@ -31,22 +31,15 @@ export interface EditorHost {
 /** A New Item card: a standard kind, or a secret made from a template. */
 export type NewItemChoice = { kind: "password" } | { kind: "contact" } | { kind: "secret"; template: TemplateKind };
 
-/** What the user did while a save was on its way, as the save finds it when it lands. */
-export type MoveUnderSave =
-  /** Nothing, or "Keep Editing": the form is as the save left it. */
-  | { move: "none" }
-  /** Cancel or Esc raised the question. */
-  | { move: "cancel" }
-  /** A row raised the question. */
-  | { move: "row"; id: string }
-  /** A New Item card raised the question. */
-  | { move: "card"; choice: NewItemChoice }
-  /** The form went ("Discard", or a clean close) and no row was chosen since. */
-  | { move: "closed" }
-  /** The form went and the user chose a row since. */
-  | { move: "closed-row" }
-  /** Another form was opened (a card, E, "Discard" on a card's question). */
-  | { move: "reopened" };
+/**
+ * What the user did while a save was on its way, as the save finds it when it lands:
+ * - "none": nothing, or "Keep Editing" on a question: the form is as the save left it;
+ * - "cancel", "row", "card": the question is open, raised by Cancel or Esc, a row, a New Item card;
+ * - "closed": the form went ("Discard", or a clean close) and no row was chosen since;
+ * - "closed-row": the form went and the user chose a row since;
+ * - "reopened": another form was opened (a card, E, "Discard" on a card's question).
+ */
+export type MoveUnderSave = "none" | "cancel" | "row" | "card" | "closed" | "closed-row" | "reopened";
 
 export interface SaveLanding {
   /** "close": the saved form closes, an open question with it; "card": the card's form opens; "leave": as it is. */
@@ -60,7 +53,7 @@ export interface SaveLanding {
  * move goes ahead as if the form had closed before it: a question left open closes with its
  * form, and a row or form the user chose since stands.
  */
-export const SAVE_LANDING: Readonly<Record<MoveUnderSave["move"], SaveLanding>> = {
+export const SAVE_LANDING: Readonly<Record<MoveUnderSave, SaveLanding>> = {
   none: { form: "close", select: "saved" },
   cancel: { form: "close", select: "saved" },
   row: { form: "close", select: "row" },
@@ -260,23 +253,24 @@ export class EditorState {
       // The save is done once it answers: a form opened while the list takes it in saves at once.
       this.isSaving = false;
     }
-    const move = this.moveUnderSave(opening, chosen);
-    const landing = SAVE_LANDING[move.move];
+    const landing = SAVE_LANDING[this.moveUnderSave(opening, chosen)];
+    const row = this.pendingRow;
+    const card = this.pendingChoice;
     if (landing.form === "close") this.close();
-    else if (landing.form === "card" && move.move === "card") this.startNew(move.choice);
-    const select = landing.select === "saved" ? saved.id : landing.select === "row" && move.move === "row" ? move.id : null;
+    else if (landing.form === "card" && card !== null) this.startNew(card);
+    const select = landing.select === "saved" ? saved.id : landing.select === "row" ? row : null;
     await this.host.takeSaved(saved, select);
     this.host.notify("success", "Item saved.");
   }
 
   /** The user's move since the save of the form of `opening` was sent, with `chosen` rows chosen then. */
   private moveUnderSave(opening: number, chosen: number): MoveUnderSave {
-    if (opening !== this.opening) return { move: "reopened" };
-    if (!this.isEditing) return { move: this.host.rowsChosen() === chosen ? "closed" : "closed-row" };
-    if (!this.discardConfirmOpen) return { move: "none" };
-    if (this.pendingRow !== null) return { move: "row", id: this.pendingRow };
-    if (this.pendingChoice !== null) return { move: "card", choice: this.pendingChoice };
-    return { move: "cancel" };
+    if (opening !== this.opening) return "reopened";
+    if (!this.isEditing) return this.host.rowsChosen() === chosen ? "closed" : "closed-row";
+    if (!this.discardConfirmOpen) return "none";
+    if (this.pendingRow !== null) return "row";
+    if (this.pendingChoice !== null) return "card";
+    return "cancel";
   }
 
   /**
