@@ -125,6 +125,8 @@ export class EditorState {
   chooseNew(choice: NewItemChoice): void {
     this.newItemDialogOpen = false;
     if (this.isEditing && this.isDirty) {
+      // The latest move is the one the question stands for (Ctrl+N reaches past it).
+      this.pendingRow = null;
       this.pendingChoice = choice;
       this.discardConfirmOpen = true;
       return;

@@ -219,6 +219,7 @@ describe("a save that lands under the user's move", () => {
     ["Cancel: the question", (e) => e.cancelEdit(), null, ID],
     ["a row: the question", (e) => e.guardLeave("row-id"), null, "row-id"],
     ["a card: the question", (e) => e.chooseNew({ kind: "contact" }), "New contact", null],
+    ["a row, then a card: the question", (e) => (e.guardLeave("row-id"), e.chooseNew({ kind: "contact" })), "New contact", null],
     ["a row, then Keep Editing", (e) => (e.guardLeave("row-id"), e.keepEditing()), null, ID],
     ["Cancel, then Discard", (e) => (e.cancelEdit(), e.confirmDiscard()), null, ID],
     ["Cancel, Discard, then a row chosen", (e) => (e.cancelEdit(), e.confirmDiscard(), rowsChosen++), null, null],
