@@ -6,6 +6,7 @@ import path from "node:path";
 import type { Page } from "@playwright/test";
 import type { ItemInput, ItemSummary } from "../src/lib/api/types";
 import { test, expect, DEFAULT_PASSWORD, type App, type Host, type Seed } from "./fixtures";
+import { isOneRun, stopWatchingFrames, watchFrames, type Frame, type Watched } from "./frame-watch";
 
 const login = (title: string): ItemInput => ({ kind: "password", title, username: `${title.toLowerCase().replace(/ /g, ".")}@example.com`, password: `pw-${title}-Xy7!` });
 const numbered = (name: string, count: number) => Array.from({ length: count }, (_, n) => `${name} ${String(n + 1).padStart(3, "0")}`);
@@ -127,6 +128,85 @@ test.describe("a selection that a reply moved is on screen", () => {
       // The first row: the list at its top, with the row wholly on screen.
       await expect.poll(() => list(page).evaluate((el) => el.scrollTop)).toBe(0);
       await expect(selected).toBeInViewport({ ratio: 1 });
+    });
+  }
+});
+
+// A search after the list moved, typed key by key: its first match lies far down from the
+// list's top (more rows go above it than a narrowing hides at once), the rest within a screen
+// of it. From the keystroke on, every frame shows the matches alone: none of the rows that go
+// above the first match, which the later steps hide.
+const ROWS = 2000;
+const MARK = "zmark";
+const rowTitle = (n: number) => `Row ${String(n).padStart(4, "0")}${n === 800 || n === ROWS - 3 ? ` ${MARK}` : ""}`;
+
+interface SearchRoad {
+  /** From the settled list, with the first row selected: where the last reply left the list. */
+  before(page: Page, all: ItemSummary[]): Promise<void>;
+}
+
+const SEARCH_ROADS: Record<string, SearchRoad> = {
+  "End, then the last row deleted through its confirmation": {
+    async before(page, all) {
+      await page.keyboard.press("End");
+      await expect(heading(page)).toHaveText(all.at(-1)!.title);
+      await page.keyboard.press("Delete");
+      await page.getByRole("dialog", { name: "Delete Item" }).getByRole("button", { name: "Delete", exact: true }).click();
+      await expect(heading(page)).toHaveText(all[0].title, { timeout: 30_000 });
+    },
+  },
+  "a row on screen in the middle deleted": {
+    async before(page, all) {
+      await clickRow(page, all[1400]);
+      await deleteSelected(page);
+      await expect(heading(page)).toHaveText(all[0].title, { timeout: 30_000 });
+    },
+  },
+};
+
+/** Waits until every row is built, the rows shown are `ids`, and both have stood for ten frames. */
+const listSettled = (page: Page, ids: string[], total: number) =>
+  list(page).evaluate(
+    (el, { ids, total }) =>
+      new Promise<void>((done) => {
+        const want = ids.join(" ");
+        let still = 0;
+        const look = () => {
+          const rows = el.querySelectorAll<HTMLElement>(".item-row");
+          const shown = [...el.querySelectorAll<HTMLElement>(".item-row:not([hidden])")].map((row) => row.dataset.id).join(" ");
+          still = rows.length === total && shown === want ? still + 1 : 0;
+          if (still >= 10) done();
+          else requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      }),
+    { ids, total },
+  );
+
+test.describe("a search after a reply moved the list shows its matches alone from the keystroke on", () => {
+  for (const [name, road] of Object.entries(SEARCH_ROADS)) {
+    test(`${name}: every frame one run of the matches`, async ({ app, host, seed }) => {
+      test.setTimeout(90_000);
+      const page = app.page;
+      const seeded = await seed.items(Array.from({ length: ROWS }, (_, n) => login(rowTitle(n))));
+      await app.open();
+      await expect(heading(page)).toHaveText(seeded[0].title);
+      await listSettled(page, seeded.map((item) => item.id), seeded.length);
+      await road.before(page, seeded);
+      const all = await host.call<ItemSummary[]>("list_items");
+      await listSettled(page, all.map((item) => item.id), all.length);
+
+      await search(page).click();
+      const watched: Watched = await page.evaluate(watchFrames, "input");
+      await page.keyboard.type(MARK);
+      const matches = all.filter((item) => item.title.includes(MARK)).map((item) => item.id);
+      expect(matches).toHaveLength(2);
+      await listSettled(page, matches, all.length);
+      const seen: Frame[] = await page.evaluate(stopWatchingFrames);
+      const titleOf = new Map(all.map((item) => [item.id, item.title]));
+      const at = new Map(matches.map((id, n) => [id, n]));
+      const broken = seen.flatMap((frame, n) => (isOneRun(frame, at) ? [] : [`frame ${n}: ${frame.ids.map((id) => titleOf.get(id)).join(" | ")}`]));
+      expect(broken.length === 0 ? [] : [`${broken.length} of ${seen.length} frames`, ...broken.slice(0, 3)], `the screen under the anchor ${titleOf.get(watched.anchor)}`).toEqual([]);
     });
   }
 });

@@ -224,6 +224,147 @@ describe("ListModel: searches", () => {
   });
 });
 
+// Where the screen settles once a change's hidden rows leave the layout, and after each step:
+// the page's shown rows, in order, and a screen of `view.rows` rows placed as the view places
+// it (at the list's top; the anchor at the top of the screen; the anchor where it stood), but
+// never past either end of the list: the scroll stops at its top, and a screen ends at the
+// last shown row at most.
+function settledScreen(change: ListChange, model: ListModel, before: Viewport): string[] {
+  const shown = page(change, model).shown;
+  const at = change.anchor === null ? -1 : shown.indexOf(change.anchor);
+  let start = 0;
+  if (!change.toTop && at >= 0) start = change.anchorAtTop ? at : at - Math.max(0, before.inView.indexOf(change.anchor as string));
+  start = Math.max(0, Math.min(start, shown.length - before.rows));
+  return shown.slice(start, start + before.rows);
+}
+
+describe("ListModel: from a search's keystroke on, the screen shows its matches alone, whatever the last reply left", () => {
+  const N = 3000;
+  const ALL = summaries(N, "row");
+  // Rows between the screen and a match far from it: more than a narrowing hides at once.
+  const FAR = 1200;
+  const MID = 1600;
+  const END = N - ROWS;
+  const built = () => {
+    const model = new ListModel();
+    model.update(ALL, ALL, atTop);
+    finish(model);
+    return model;
+  };
+  // A reply took the selected row away: it falls to the first row, and the list goes to its top.
+  const fellToFirst = (model: ListModel, items: ItemSummary[], view: Viewport): Viewport => {
+    const change = model.update(items, items, view);
+    model.around(items[0].id, onScreen(page(change, model).shown.slice(0, ROWS)));
+    return onScreen(items.slice(0, ROWS), items[0].id);
+  };
+
+  // The list before the search: its rows, the screen, and the place of the screen the user
+  // looked at last (before a reply moved the list), about which the matches lie.
+  interface Stand {
+    name: string;
+    looked: number;
+    /** The rows listed then. */
+    length: number;
+    make(): { model: ListModel; items: ItemSummary[]; view: Viewport };
+  }
+  const STANDS: Stand[] = [
+    { name: "a row chosen on screen", looked: MID, length: N, make: () => ({ model: built(), items: ALL, view: onScreen(ALL.slice(MID, MID + ROWS), ALL[MID + 5].id) }) },
+    { name: "the end reached by the wheel", looked: END, length: N, make: () => ({ model: built(), items: ALL, view: onScreen(ALL.slice(END)) }) },
+    {
+      name: "the last row deleted",
+      looked: END,
+      length: N - 1,
+      make: () => {
+        const model = built();
+        const items = ALL.slice(0, -1);
+        return { model, items, view: fellToFirst(model, items, onScreen(ALL.slice(END), ALL[N - 1].id)) };
+      },
+    },
+    {
+      name: "the first row deleted",
+      looked: 0,
+      length: N - 1,
+      make: () => {
+        const model = built();
+        const items = ALL.slice(1);
+        return { model, items, view: fellToFirst(model, items, onScreen(ALL.slice(0, ROWS), ALL[0].id)) };
+      },
+    },
+    {
+      name: "a row mid-list deleted",
+      looked: MID,
+      length: N - 1,
+      make: () => {
+        const model = built();
+        const items = ALL.filter((_, n) => n !== MID + 5);
+        return { model, items, view: fellToFirst(model, items, onScreen(ALL.slice(MID, MID + ROWS), ALL[MID + 5].id)) };
+      },
+    },
+    {
+      name: "an import that replaced every row",
+      looked: MID,
+      length: N,
+      make: () => {
+        const model = built();
+        const items = summaries(N, "imported");
+        const view = fellToFirst(model, items, onScreen(ALL.slice(MID, MID + ROWS), ALL[MID + 5].id));
+        finish(model);
+        return { model, items, view };
+      },
+    },
+    {
+      name: "the first build half done",
+      looked: 0,
+      length: N,
+      make: () => {
+        const model = new ListModel();
+        model.update(ALL, ALL, atTop);
+        model.step(N / 2, atTop);
+        return { model, items: ALL, view: onScreen(ALL.slice(0, ROWS)) };
+      },
+    },
+  ];
+
+  // Where the matches lie about the screen looked at last: a few of them, fewer than a screen
+  // holds from the first one down. A place past the list's ends leaves the case out (nothing
+  // lies above the top, nor below the end).
+  const PLACES: Record<string, number[]> = {
+    "far above": [-FAR, -FAR + 5],
+    "on screen": [3, 12],
+    "far below": [FAR, FAR + 5],
+    "on both sides": [-FAR, FAR],
+    "far above and on screen": [-FAR, 17],
+  };
+
+  const cases = STANDS.flatMap((stand) =>
+    Object.entries(PLACES)
+      .map(([place, offsets]) => ({ stand: stand.name, place, places: offsets.map((offset) => stand.looked + offset), make: stand.make }))
+      .filter(({ places }) => places.every((at) => at >= 0 && at < stand.length)),
+  );
+
+  it.each(cases)("$stand, the matches $place", ({ places, make }) => {
+    const { model, items, view } = make();
+    const matches = places.map((at) => items[at]);
+    const ids = matches.map((item) => item.id);
+    const screens: string[][] = [];
+    let change = model.update(items, matches, view);
+    let before = view;
+    for (;;) {
+      const screen = settledScreen(change, model, before);
+      screens.push(screen);
+      if (!change.more) break;
+      before = onScreen(screen, before.selectedInView !== null && screen.includes(before.selectedInView) ? before.selectedInView : null);
+      change = model.step(100, before);
+    }
+    // Every screen from the keystroke on: the matches alone, in order, with no gap.
+    const faults = screens.flatMap((screen, n) => {
+      const first = ids.indexOf(screen[0]);
+      return first >= 0 && screen.every((id, k) => ids[first + k] === id) ? [] : [`step ${n}: ${screen.join(" ")}`];
+    });
+    expect(faults.length === 0 ? [] : [`${faults.length} of ${screens.length} screens`, ...faults.slice(0, 3)]).toEqual([]);
+  });
+});
+
 describe("ListModel: one anchor for every change, step and key", () => {
   const N = 2000;
   const ALL = summaries(N, "row");
