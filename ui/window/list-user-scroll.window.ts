@@ -1,7 +1,7 @@
 // A scroll the user starts while the list is still being built, in the engine that ships: over
 // a search cleared far down a long list, PageDown and the wheel, as the X server delivers them,
 // scroll the list as far as they take it once settled, and every frame shows one run of the list.
-import type { ItemSummary } from "../src/lib/api/types";
+import type { ItemInput, ItemSummary } from "../src/lib/api/types";
 import { isOneRun, noteScrollStart, scrollDownFaults, stopWatchingFrames, watchFrames, type Frame, type ScrollStart, type Watched } from "../e2e/frame-watch";
 import { seededLogins } from "../e2e/seed-data";
 import { test, expect, Keys, waitUntil, xdo, type WindowApp } from "./driver";
@@ -12,12 +12,10 @@ const LOGINS = 4500;
 // "Maple Street Library 02…" and "Quartz Photo Library 02…", in the middle of the list.
 const QUERY = "library 02";
 
-const seedVault = (dataDir: string) => seedVaultFolder(dataDir, PASSWORD, seededLogins(LOGINS));
-
 /** The seeded vault unlocked in the program, every row built. */
-async function unlockSeeded(win: WindowApp): Promise<ItemSummary[]> {
+async function unlockSeeded(win: WindowApp, inputs: ItemInput[] = seededLogins(LOGINS)): Promise<ItemSummary[]> {
   await win.field("Master password (min 12 chars)");
-  const items = await seedVault(win.dataDir);
+  const items = await seedVaultFolder(win.dataDir, PASSWORD, inputs);
   await win.exec("location.reload();");
   await (await win.field("Master password", { timeout: 20_000 })).type(PASSWORD + Keys.Enter);
   await waitUntil(async () => (await count(win, ".item-row")) === items.length, { timeout: 120_000, message: "every row built" });
@@ -142,4 +140,43 @@ test("the wheel right after a search that hides thousands of rows: every frame o
   expect(reach, "the wheel moves the list").toBeGreaterThan(300);
   // Within a row: rows on screen for the first time take their own heights in place of the estimate.
   expect(Math.abs(watched.top - endTop - reach), `the row moved ${watched.top - endTop} px, the wheel's reach is ${reach}`).toBeLessThan(watched.height);
+});
+
+// A search typed key by key after End and a delete of the last row: the selection falls to the
+// first row and the list goes to its top. The search's first match lies far down from there
+// (more rows go above it than a narrowing hides at once), its second within a screen of it:
+// no frame from the keystroke on shows a row that goes.
+test("a search after End and a delete of the last row: every frame one run of the matches", async ({ win }) => {
+  test.setTimeout(300_000);
+  const mark = "zmark";
+  const title = (n: number) => `Row ${String(n).padStart(4, "0")}${n === 800 || n === 1997 ? ` ${mark}` : ""}`;
+  const inputs: ItemInput[] = Array.from({ length: 2000 }, (_, n) => ({ kind: "password", title: title(n), username: `row${n}@example.com`, password: `pw-${n}-Xy7!` }));
+  const seeded = await unlockSeeded(win, inputs);
+  const heading = () => win.exec<string>(`return document.querySelector(".detail-heading")?.textContent ?? "";`);
+  await (await win.waitFor(`.item-row[data-id="${seeded[0].id}"]`)).click();
+  await waitUntil(async () => (await heading()) === seeded[0].title, { message: "the first row shown" });
+  await focusedWindow(win);
+  xdo("key", "End");
+  await waitUntil(async () => (await heading()) === seeded.at(-1)!.title, { message: "the last row shown" });
+  xdo("key", "Delete");
+  await win.click("button", "Delete");
+  await waitUntil(async () => (await count(win, ".item-row")) === seeded.length - 1, { message: "the row deleted" });
+  await waitUntil(async () => (await heading()) === seeded[0].title, { message: "the selection fell to the first row" });
+  await scrollStill(win);
+
+  const items = seeded.slice(0, -1);
+  const matches = items.filter((item) => item.title.includes(mark)).map((item) => item.id);
+  await (await win.field("Search vault")).click();
+  await win.exec(`(${watchFrames.toString()})(arguments[0]);`, "input");
+  xdo("type", "--delay", "60", mark);
+  await waitUntil(async () => (await win.exec<string>(`return [...document.querySelectorAll(".items-list .item-row:not([hidden])")].map((row) => row.dataset.id).join(" ");`)) === matches.join(" "), {
+    timeout: 60_000,
+    message: "the matches alone",
+  });
+  await win.frames(10);
+  const seen = await win.exec<Frame[]>(`return (${stopWatchingFrames.toString()})();`);
+  const titleOf = new Map(items.map((item) => [item.id, item.title]));
+  const at = new Map(matches.map((id, n) => [id, n]));
+  const broken = seen.flatMap((frame, n) => (isOneRun(frame, at) ? [] : [`frame ${n}: ${frame.ids.map((id) => titleOf.get(id)).join(" | ")}`]));
+  expect(broken.length === 0 ? [] : [`${broken.length} of ${seen.length} frames`, ...broken.slice(0, 3)]).toEqual([]);
 });
