@@ -257,3 +257,108 @@ test.describe("a scroll the user starts as a search hides thousands of rows show
     });
   }
 });
+
+// End that the page leaves to the engine (the editor is open: the list keys do nothing) while a
+// search's matches are still being built: the engine takes the list to its end, where the rows
+// the list built about its last row earlier (End and Home during the first build) hold a few
+// of the matches, fewer than a screen, with thousands not built yet above them. The steps wait
+// for the scroll's end, and no frame may show two runs of matches apart. The engine runs slowed
+// (a slow machine's), so that the build is still under way at the key.
+test("End during a search's build with the editor open: every frame one run of the matches", async ({ app, seed }) => {
+  test.setTimeout(120_000);
+  const page = app.page;
+  const MARK = "kiwi";
+  const ROWS = 10_000;
+  // Every row but in the last hundred, where every third.
+  const marked = (n: number) => n < ROWS - 100 || n % 3 === 0;
+  const all = await seed.items(
+    Array.from({ length: ROWS }, (_, n) => ({
+      kind: "password",
+      title: `Row ${String(n).padStart(4, "0")}${marked(n) ? ` ${MARK}` : ""}`,
+      username: "user@example.com",
+      password: `pw-${n}-Xy7!`,
+    })),
+  );
+  const matches = all.filter((item) => item.title.includes(MARK)).map((item) => item.id);
+  // The page opens at full speed; the list comes once the engine runs slowed.
+  const listed = app.gate("list_items");
+  await app.open();
+  await expect.poll(() => listed.count()).toBe(1);
+  const cpu = await page.context().newCDPSession(page);
+  await cpu.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  listed.close();
+  // In one task of the page's, as soon as the first rows are there: End and Home on the first
+  // row, the search, and E once its detail is shown again; a user's keys, quicker than the test's
+  // round trips.
+  const before = await page.evaluate(
+    async ({ first, last, query }) => {
+      const frame = () => new Promise((done) => requestAnimationFrame(done));
+      const settle = async () => {
+        for (let turn = 0; turn < 20; turn++) await Promise.resolve();
+      };
+      const heading = () => document.querySelector(".detail-heading")?.textContent ?? "";
+      const key = (key: string) => document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+      for (let turn = 0; turn < 2000 && (heading() !== first || document.querySelector(".items-list .item-row") === null); turn++) await frame();
+      document.querySelector<HTMLElement>(".items-list .item-row")!.focus();
+      key("End");
+      await settle();
+      for (let turn = 0; turn < 2000 && heading() !== last; turn++) await frame();
+      key("Home");
+      await settle();
+      const field = document.querySelector<HTMLInputElement>('input[placeholder^="Search vault"]')!;
+      field.value = query;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await settle();
+      for (let turn = 0; turn < 2000 && document.querySelector("form.edit-pane-form") === null; turn++) {
+        if (heading() === first) key("e");
+        await frame();
+      }
+      return { built: document.querySelectorAll(".items-list .item-row").length, focus: (document.activeElement as HTMLElement).dataset.id ?? document.activeElement!.tagName };
+    },
+    { first: all[0].title, last: all.at(-1)!.title, query: MARK },
+  );
+  expect(before.focus, "the focus on the first row").toBe(all[0].id);
+  await expect(page.locator("form.edit-pane-form")).toBeVisible();
+
+  await page.evaluate(watchFrames, "keydown");
+  // The matches not yet in the page as the key reaches it.
+  await page.evaluate((ids) => {
+    window.addEventListener(
+      "keydown",
+      () => {
+        const built = new Set([...document.querySelectorAll<HTMLElement>(".items-list .item-row")].map((row) => row.dataset.id));
+        (window as unknown as { unbuiltAtKey: number }).unbuiltAtKey = ids.filter((id) => !built.has(id)).length;
+      },
+      { capture: true, once: true },
+    );
+  }, matches);
+  await page.keyboard.press("End");
+  await cpu.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  // The engine's scroll to the list's end, which holds the steps until it has stood still for
+  // five frames, and the steps' next frames (each costs more as the rows grow: a few suffice).
+  await list(page).evaluate(
+    (el) =>
+      new Promise<void>((done) => {
+        let last = el.scrollTop;
+        let still = 0;
+        let after = 0;
+        const look = () => {
+          still = el.scrollTop === last ? still + 1 : 0;
+          last = el.scrollTop;
+          if (still >= 6 || after > 0) after++;
+          if (after >= 10) done();
+          else requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      }),
+  );
+  const seen: Frame[] = await page.evaluate(stopWatchingFrames);
+  expect(await list(page).evaluate((el) => el.scrollTop), "End scrolled the list").toBeGreaterThan(0);
+  const unbuilt = await page.evaluate(() => (window as unknown as { unbuiltAtKey: number }).unbuiltAtKey);
+  expect(unbuilt, "matches still to build as End reached the page").toBeGreaterThan(1000);
+
+  const titleOf = new Map(all.map((item) => [item.id, item.title]));
+  const at = new Map(matches.map((id, n) => [id, n]));
+  const broken = seen.flatMap((frame, n) => (isOneRun(frame, at) ? [] : [`frame ${n}: ${frame.ids.map((id) => titleOf.get(id)).join(" | ")}`]));
+  expect(broken.length === 0 ? [] : [`${broken.length} of ${seen.length} frames`, ...broken.slice(0, 3)], `${before.built} rows built as the editor opened`).toEqual([]);
+});
