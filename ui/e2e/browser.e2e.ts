@@ -148,6 +148,53 @@ test.describe("selection", () => {
   });
 });
 
+// Home and End take the list to its own ends: the first row below the list's top padding, the
+// last above its bottom padding, with the whole list or a search's matches.
+test.describe("Home and End show the list's ends", () => {
+  const QUERY = "library";
+  const CASES = [
+    { name: "Home from the end", query: "", keys: ["End", "Home"] },
+    { name: "End from the top", query: "", keys: ["End"] },
+    { name: "Home from the end after a search", query: QUERY, keys: ["End", "Home"] },
+    { name: "End from the top after a search", query: QUERY, keys: ["End"] },
+  ];
+  for (const { name, query, keys } of CASES) {
+    test(name, async ({ app, seed }) => {
+      const all = await openWith(app, seed, seededLogins(300));
+      const page = app.page;
+      const shown = all.filter((item) => item.title.toLowerCase().includes(query) || item.subtitle.toLowerCase().includes(query));
+      if (query !== "") {
+        await search(page).fill(query);
+        await expect(rows(page)).toHaveCount(shown.length);
+      }
+      await expect(page.locator(".item-row")).toHaveCount(all.length);
+      await page.locator(`.item-row[data-id="${shown[0].id}"]`).click();
+      for (const key of keys) {
+        await page.keyboard.press(key);
+        await expect(heading(page)).toHaveText((key === "Home" ? shown[0] : shown.at(-1)!).title);
+      }
+      // Once the scroll has stood still for ten frames.
+      const scroll = await page.locator(".items-list").evaluate(
+        (el) =>
+          new Promise<{ top: number; max: number }>((done) => {
+            let last = -1;
+            let still = 0;
+            const look = () => {
+              still = el.scrollTop === last ? still + 1 : 0;
+              last = el.scrollTop;
+              if (still >= 10) done({ top: el.scrollTop, max: el.scrollHeight - el.clientHeight });
+              else requestAnimationFrame(look);
+            };
+            requestAnimationFrame(look);
+          }),
+      );
+      expect(scroll.max, "the list scrolls").toBeGreaterThan(200);
+      const end = keys.at(-1) === "Home" ? 0 : scroll.max;
+      expect(Math.abs(scroll.top - end), `scrollTop ${scroll.top}, the list's ${keys.at(-1) === "Home" ? "top 0" : `end ${scroll.max}`}`).toBeLessThan(1);
+    });
+  }
+});
+
 test.describe("hostile and bad input", () => {
   const PAYLOADS = ['<img src=x onerror="window.__pwned=1">', "<b>bold</b>", 'say "hi"', "&amp; &lt;"];
 
