@@ -228,12 +228,14 @@ describe("ListModel: searches", () => {
 // the page's shown rows, in order, and a screen of `view.rows` rows placed as the view places
 // it (at the list's top; the anchor at the top of the screen; the anchor where it stood), but
 // never past either end of the list: the scroll stops at its top, and a screen ends at the
-// last shown row at most.
+// last shown row at most. An anchor held at the top of the screen stays there: the page makes
+// room below the list's end for a screen the rows after it do not fill.
 function settledScreen(change: ListChange, model: ListModel, before: Viewport): string[] {
   const shown = page(change, model).shown;
   const at = change.anchor === null ? -1 : shown.indexOf(change.anchor);
+  if (change.anchorAtTop && at >= 0) return shown.slice(at, at + before.rows);
   let start = 0;
-  if (!change.toTop && at >= 0) start = change.anchorAtTop ? at : at - Math.max(0, before.inView.indexOf(change.anchor as string));
+  if (!change.toTop && at >= 0) start = at - Math.max(0, before.inView.indexOf(change.anchor as string));
   start = Math.max(0, Math.min(start, shown.length - before.rows));
   return shown.slice(start, start + before.rows);
 }

@@ -75,6 +75,8 @@ export class ListModel {
   private readonly visible = new Set<string>();
   // Rows not hidden yet that the search or filter no longer shows: the steps hide them first.
   private readonly leaving = new Set<string>();
+  // The first shown row is held at the top of the screen until the rows above it are hidden.
+  private heldAtTop = false;
   // Each listed id's place in `items`: whether an id is listed is asked for every selection.
   private position: ReadonlyMap<string, number> = new Map();
   // Every entry before these positions is shown (of `shown`) or built (of `items`).
@@ -129,6 +131,7 @@ export class ListModel {
       anchor = shown[0].id;
       anchorAtTop = true;
     }
+    this.heldAtTop = anchorAtTop;
     const at = anchor === null ? 0 : this.shownIndex(anchor);
     this.hideAbout(at, view.rows, anchor === null ? "from the top" : anchorAtTop ? "below" : "about", hidden);
     const revealed: string[] = [];
@@ -146,6 +149,7 @@ export class ListModel {
   around(id: string, view: Viewport): ListChange | null {
     const at = this.shownIndex(id);
     if (at < 0) return null;
+    this.heldAtTop = false;
     const anchor = this.anchorOf(view);
     const hidden: string[] = [];
     this.hideAbout(at, view.rows, "about", hidden);
@@ -162,6 +166,7 @@ export class ListModel {
    */
   hideLeaving(view: Viewport): ListChange | null {
     if (this.leaving.size === 0) return null;
+    this.heldAtTop = false;
     // The screen may hold only rows that go (the engine moved it before the scroll's event):
     // then the first shown row after its top keeps its place.
     const anchor = this.anchorOf(view) ?? this.firstShownFrom(view.inView[0]);
@@ -203,8 +208,11 @@ export class ListModel {
       this.skipDone();
     }
     if (regroup) this.groups = this.grouping.regroup(this.builtOrder());
-    const anchor = this.anchorOf(view);
-    return { groups: this.groups, removed: [], changed: [], hidden, revealed, anchor, toTop: false, anchorAtTop: false, done, more: !this.complete };
+    // A first match held at the top stays there while the steps hide the rows above it.
+    const anchorAtTop = this.heldAtTop && this.shown.length > 0;
+    const anchor = anchorAtTop ? this.shown[0].id : this.anchorOf(view);
+    if (this.leaving.size === 0) this.heldAtTop = false;
+    return { groups: this.groups, removed: [], changed: [], hidden, revealed, anchor, toTop: false, anchorAtTop, done, more: !this.complete };
   }
 
   /** The listed rows: every one is built in the end. */
