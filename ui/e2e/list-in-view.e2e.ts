@@ -229,7 +229,8 @@ test.describe("the row the user was looking at keeps its place while the list gr
       field.dispatchEvent(new Event("input", { bubbles: true }));
       await new Promise((resolve) => setTimeout(resolve, 0));
       const laidOut = [...document.querySelectorAll<HTMLElement>(".items-list .item-row:not([hidden])")];
-      return { laidOut: laidOut.length, heard: laidOut.filter((row) => row.getAttribute("aria-hidden") !== "true").map((row) => row.dataset.id) };
+      const heard = laidOut.filter((row) => row.closest('[aria-hidden="true"]') === null);
+      return { laidOut: laidOut.length, heard: heard.map((row) => row.dataset.id) };
     }, NARROW);
     expect(now.laidOut, "rows that go still laid out").toBeGreaterThan(final.length);
     expect(now.heard).toEqual(final);

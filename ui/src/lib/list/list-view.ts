@@ -29,8 +29,10 @@ export class ListView {
   // The room below the list's end, and the list's own bottom padding that it adds to.
   #room = 0;
   #padding: number | null = null;
-  // Rows that go but stay laid out until a later step, out of the accessibility tree meanwhile.
-  readonly #unheard = new Set<string>();
+  // Rows that go but stay laid out until a later step, out of the accessibility tree meanwhile:
+  // the boxes whose laid-out rows all go, and the rows that go in boxes that keep a row.
+  readonly #mutedBoxes = new Set<HTMLElement>();
+  readonly #mutedRows = new Set<HTMLElement>();
   readonly #sizes: ResizeObserver | null = null;
   readonly #userScroll: UserScroll;
 
@@ -168,7 +170,7 @@ export class ListView {
       }
     }
     this.placeGroups(change.groups, touched);
-    this.muteGoing();
+    this.muteGoing(change.groups);
 
     // A change of the list takes it over, from a scroll of the user's too (the build's steps
     // wait for that scroll's end).
@@ -206,19 +208,36 @@ export class ListView {
 
   // Assistive technology is given the narrowed listbox at once, as the screen shows it: a row
   // that goes is out of its tree from the keystroke on, though the steps take it out of the
-  // layout later. A row that stays after all (the search changed back) is heard again.
-  private muteGoing(): void {
+  // layout later. A box whose laid-out rows all go is marked whole: a mark costs Chromium about a
+  // microsecond, one on each of thousands of rows a keystroke's frame. Only in a box that keeps a
+  // row are the rows that go marked one by one. Whatever stays after all (the search changed
+  // back, a row shown again in its box) is heard again; a row or box once hidden is unmarked.
+  private muteGoing(groups: readonly RowGroup[]): void {
     const going = this.model.goingIds;
-    for (const id of this.#unheard) {
-      if (going.has(id)) continue;
-      this.rows.get(id)?.removeAttribute("aria-hidden");
-      this.#unheard.delete(id);
+    if (going.size === 0 && this.#mutedBoxes.size === 0 && this.#mutedRows.size === 0) return;
+    const boxes = new Set<HTMLElement>();
+    const rows = new Set<HTMLElement>();
+    for (let g = 0; g < groups.length && going.size > 0; g++) {
+      const ids = groups[g].ids;
+      let goes = false;
+      let stays = false;
+      for (let i = 0; i < ids.length && !(goes && stays); i++) {
+        if (going.has(ids[i])) goes = true;
+        else if (this.model.isVisible(ids[i])) stays = true;
+      }
+      const box = goes ? this.boxes.get(groups[g].key)?.box : undefined;
+      if (box === undefined) continue;
+      if (!stays) {
+        boxes.add(box);
+        continue;
+      }
+      for (const id of ids) {
+        const row = going.has(id) ? this.rows.get(id) : undefined;
+        if (row !== undefined) rows.add(row);
+      }
     }
-    for (const id of going) {
-      if (this.#unheard.has(id)) continue;
-      this.rows.get(id)?.setAttribute("aria-hidden", "true");
-      this.#unheard.add(id);
-    }
+    remark(this.#mutedBoxes, boxes);
+    remark(this.#mutedRows, rows);
   }
 
   private placeGroups(groups: readonly RowGroup[], touched: Set<number>): void {
@@ -346,6 +365,20 @@ export class ListView {
     event.preventDefault();
     this.onselect(row.dataset.id as string);
   };
+}
+
+// Out of the accessibility tree exactly the elements of `wanted`, of those `marked` holds.
+function remark(marked: Set<HTMLElement>, wanted: ReadonlySet<HTMLElement>): void {
+  for (const element of marked) {
+    if (wanted.has(element)) continue;
+    element.removeAttribute("aria-hidden");
+    marked.delete(element);
+  }
+  for (const element of wanted) {
+    if (marked.has(element)) continue;
+    element.setAttribute("aria-hidden", "true");
+    marked.add(element);
+  }
 }
 
 function overlaps(a: DOMRect, b: DOMRect): boolean {

@@ -227,6 +227,48 @@ describe("ItemList builds a long list in steps", () => {
     expect(boxes().filter((box) => box.hidden)).toEqual([]);
   });
 
+  // Assistive technology hears the matches alone from the keystroke on, though the rows that go
+  // leave the layout in later steps: a box whose laid-out rows all go is marked whole, and a row
+  // on its own only in a box that keeps a match.
+  it.each([
+    ["a run far down", (n: number) => n >= 1000 && n < 1150],
+    ["the first rows only", (n: number) => n < 50],
+    ["every seventh row", (n: number) => n % 7 === 0],
+  ])("a search that shows %s leaves only its matches in the listbox at once and through every step", async (_, match) => {
+    const items = listOf(N);
+    const { view, props } = show(items);
+    await vi.runAllTimersAsync();
+    const matches = items.filter((_, n) => match(n));
+    const heard = () => rowElements().filter((row) => !row.hidden && row.closest('[aria-hidden="true"]') === null).map((row) => row.dataset.id);
+    const marked = () => [...document.querySelectorAll<HTMLElement>(".items-list .item-row[aria-hidden], .items-list .row-group[aria-hidden]")];
+    await view.rerender({ ...props, shown: matches });
+    await rendered();
+    expect(shownIds().length, "rows that go still laid out").toBeGreaterThan(matches.length);
+    for (;;) {
+      expect(heard()).toEqual(idsOf(matches));
+      const keeping = new Set(rowElements().filter((row) => !row.hidden && !row.hasAttribute("aria-hidden")).map((row) => row.parentElement));
+      const markedAlone = marked().filter((element) => element.classList.contains("item-row"));
+      expect(markedAlone.filter((row) => !keeping.has(row.parentElement)), "rows marked in a box that keeps none").toEqual([]);
+      if (vi.getTimerCount() === 0) break;
+      await vi.advanceTimersToNextTimerAsync();
+    }
+    expect(shownIds()).toEqual(idsOf(matches));
+    expect(marked()).toEqual([]);
+
+    // Changed back before the steps hid the rows: every row laid out is heard again at once.
+    await view.rerender({ ...props, shown: items });
+    await vi.runAllTimersAsync();
+    await view.rerender({ ...props, shown: matches });
+    await rendered();
+    expect(heard()).toEqual(idsOf(matches));
+    await view.rerender({ ...props, shown: items });
+    await rendered();
+    expect(marked()).toEqual([]);
+    expect(heard()).toEqual(shownIds());
+    await vi.runAllTimersAsync();
+    expect(heard()).toEqual(idsOf(items));
+  });
+
   it("a search typed mid-build whose only match is not built yet shows it at once, not the empty text", async () => {
     const items = listOf(N);
     const { view, props } = show(items);
