@@ -12,10 +12,19 @@ import { ListView } from "./list-view";
 // 200 frames (50 rows a step at 10,000, which either engine builds within the budget).
 const STEP_BUDGET: StepBudget = { budgetMs: 50, start: 100, min: 1, max: 2000, turns: 200 };
 
+// The fewest rows a step must hide to measure what hiding a row costs: fewer, and the step's
+// fixed costs would pass for it.
+const HIDE_SAMPLE = 100;
+
 export class ListBinding {
   private readonly model = new ListModel();
   private readonly view: ListView;
   private stopSteps: (() => void) | null = null;
+  // What hiding a row costs this engine (ms), once a step has measured it. The engines differ
+  // some fiftyfold: one hides every row a narrowing takes out within a frame, the other takes
+  // some 50 us a row, so its narrowings hide the rows about the screen at once and the rest in
+  // steps.
+  private hideCost: number | null = null;
   private viewHeight = 0;
   private readonly resize: ResizeObserver | null = null;
   // A selection to bring into view once its row is shown (one hidden by the search waits).
@@ -51,18 +60,28 @@ export class ListBinding {
 
   /** A new list or search. */
   show(items: readonly ItemSummary[], shown: readonly ItemSummary[]): void {
-    this.applied(this.model.update(items, shown, this.viewport()));
+    const hideAtOnce = this.hideCost === null ? 0 : Math.floor(STEP_BUDGET.budgetMs / this.hideCost);
+    this.applied(this.model.update(items, shown, this.viewport(), hideAtOnce));
     if (this.stopSteps !== null || this.model.complete) return;
     this.stopSteps = inTimedSteps(STEP_BUDGET, (count) => {
       // Nothing is built during a scroll of the user's: rows built above the view would move it,
       // and the scroll that takes them back would end the user's. The next step holds what is
       // on screen once that scroll has ended (a step that does nothing is no measure of one).
       if (this.view.userScrolling) return { done: 0, more: true, whole: this.model.length };
+      const began = performance.now();
       const change = this.model.step(count, this.viewport());
       this.applied(change);
+      if (change.hidden.length >= HIDE_SAMPLE && change.done === change.hidden.length) this.learnHideCost(change.hidden.length, began);
       if (!change.more) this.stopSteps = null;
       return { done: change.done, more: change.more, whole: this.model.length };
     });
+  }
+
+  // What taking a row out of the layout costs here, from a step that only hid rows: its style
+  // and layout, forced now instead of in the frame, included.
+  private learnHideCost(rows: number, began: number): void {
+    void this.list.scrollHeight;
+    this.hideCost = (performance.now() - began) / rows;
   }
 
   /**

@@ -184,6 +184,31 @@ describe("ListModel: searches", () => {
     expect(page(next, model).shown.slice(0, ROWS)).toEqual(matches.slice(0, ROWS).map((item) => item.id));
   });
 
+  // A page that hides rows cheaply enough takes every row that goes out at once, wherever the
+  // first match lies; one that does not hides those about the screen and leaves the rest to
+  // the steps.
+  it.each([
+    { name: "far below the top of the screen", from: 1200, screen: 0 },
+    { name: "a screen above the anchor's", from: 0, screen: 1500 },
+  ])("a narrowing within what the page can hide at once, the first match $name, hides every row that goes", ({ from, screen }) => {
+    const matches = ALL.filter((_, n) => n >= from && n % 3 === 0);
+    const going = N - matches.length;
+    for (const [hideAtOnce, all] of [[going, true], [going - 1, false]] as const) {
+      const model = new ListModel();
+      model.update(ALL, ALL, atTop);
+      finish(model);
+      const view = onScreen(ALL.slice(screen, screen + ROWS));
+      const change = model.update(ALL, matches, view, hideAtOnce);
+      expect(change.hidden.length === going).toBe(all);
+      expect(model.hiding).toBe(!all);
+      if (all) {
+        // Nothing waits: the matches alone are in view, held where they stood or from the top.
+        expect(change.anchorAtTop).toBe(false);
+        expect(page(change, model).shown.slice(0, ROWS)).toEqual(matches.slice(0, ROWS).map((item) => item.id));
+      }
+    }
+  });
+
   // A scroll of the user's begins while the steps have rows to hide: all go at once, and the
   // row kept in place is the one on screen that stays, or (the screen on rows that go only)
   // the first shown row after the screen's top.

@@ -85,8 +85,12 @@ export class ListModel {
   private readonly grouping = new RowGroups();
   private groups: readonly RowGroup[] = [];
 
-  /** Takes the whole list and its shown rows (the same order), with the viewport before them. */
-  update(items: readonly ItemSummary[], shown: readonly ItemSummary[], view: Viewport): ListChange {
+  /**
+   * Takes the whole list and its shown rows (the same order), with the viewport before them.
+   * `hideAtOnce`: the rows the page can take out of the layout within a step's budget; when no
+   * more rows than that go, every one of them is hidden at once.
+   */
+  update(items: readonly ItemSummary[], shown: readonly ItemSummary[], view: Viewport, hideAtOnce = 0): ListChange {
     const removed: string[] = [];
     const changed: string[] = [];
     let regroup = false;
@@ -125,15 +129,17 @@ export class ListModel {
       this.shownFrom = 0;
     }
 
+    const all = this.leaving.size <= hideAtOnce;
     let anchor = this.anchorOf(view);
     let anchorAtTop = false;
-    if (anchor === null && shown.length > 0 && this.leavingBefore(0) > HIDE_AT_ONCE) {
+    if (anchor === null && !all && shown.length > 0 && this.leavingBefore(0) > HIDE_AT_ONCE) {
       anchor = shown[0].id;
       anchorAtTop = true;
     }
     this.heldAtTop = anchorAtTop;
     const at = anchor === null ? 0 : this.shownIndex(anchor);
-    this.hideAbout(at, view.rows, anchor === null ? "from the top" : anchorAtTop ? "below" : "about", hidden);
+    if (all) for (const id of [...this.leaving]) this.hide(id, hidden);
+    else this.hideAbout(at, view.rows, anchor === null ? "from the top" : anchorAtTop ? "below" : "about", hidden);
     const revealed: string[] = [];
     const around = this.placeAround(at, view.rows, revealed);
     if (around.built) regroup = true;
