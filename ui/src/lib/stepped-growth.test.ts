@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  fitCost,
   FRAME_FALLBACK_MS,
   growCount,
   inTimedSteps,
@@ -51,6 +52,24 @@ describe("growCount", () => {
     expect(vi.getTimerCount()).toBe(0);
     vi.runAllTimers();
     expect(grown).not.toHaveBeenCalled();
+  });
+});
+
+describe("fitCost", () => {
+  it.each([
+    { name: "nothing measured", costs: [], line: null },
+    { name: "steps that did nothing", costs: [{ count: 0, ms: 9 }], line: null },
+    // 7 ms whatever the step does, and 4 us a row on top.
+    { name: "sizes that differ", costs: [{ count: 100, ms: 7.4 }, { count: 1000, ms: 11 }, { count: 0, ms: 3 }, { count: 500, ms: 9 }], line: { perEntry: 0.004, fixed: 7, sloped: true } },
+    // Alike sizes say nothing of the fixed part: all of the cost goes to the rows, an upper bound.
+    { name: "one size", costs: [{ count: 200, ms: 10 }, { count: 200, ms: 12 }], line: { perEntry: 0.055, fixed: 0, sloped: false } },
+    { name: "bigger steps no dearer", costs: [{ count: 100, ms: 12 }, { count: 400, ms: 8 }], line: { perEntry: 0.04, fixed: 0, sloped: false } },
+  ])("$name", ({ costs, line }) => {
+    const fit = fitCost(costs);
+    if (line === null) return expect(fit).toBeNull();
+    expect(fit?.sloped).toBe(line.sloped);
+    expect(fit?.perEntry).toBeCloseTo(line.perEntry, 6);
+    expect(fit?.fixed).toBeCloseTo(line.fixed, 6);
   });
 });
 

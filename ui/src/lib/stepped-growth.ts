@@ -103,33 +103,43 @@ const FIT_STEPS = 8;
  */
 export function nextStepSize(budget: StepBudget, lastSize: number, costs: readonly StepCost[]): number {
   const recent = costs.slice(-FIT_STEPS).filter((cost) => cost.count > 0);
-  if (recent.length === 0) return lastSize;
-  const meanCount = recent.reduce((sum, cost) => sum + cost.count, 0) / recent.length;
-  const meanMs = recent.reduce((sum, cost) => sum + cost.ms, 0) / recent.length;
-  let spread = 0;
-  let covariance = 0;
-  for (const cost of recent) {
-    spread += (cost.count - meanCount) ** 2;
-    covariance += (cost.count - meanCount) * (cost.ms - meanMs);
-  }
-  let perEntry = meanMs / meanCount;
-  let fixed = 0;
-  const sloped = spread > 0 && covariance > 0;
-  if (sloped) {
-    perEntry = covariance / spread;
-    fixed = Math.max(0, meanMs - perEntry * meanCount);
-  }
+  const line = fitCost(recent);
+  if (line === null) return lastSize;
+  const { perEntry, fixed, sloped } = line;
+  const varied = recent.some((cost) => cost.count !== recent[0].count);
   const ceiling = Math.min(budget.max, 2 * lastSize);
   if (!(perEntry > 0)) return Math.max(budget.min, ceiling);
   // Every step over the budget, and a smaller one no cheaper (or none can be smaller): the cost
   // is the frame's own (a slow engine, a loaded machine), not the entries'. Shrinking would only
   // stretch the build over ever more such frames, down to one entry each: grow instead.
   const overran = recent.every((cost) => cost.ms > budget.budgetMs);
-  if (overran && !sloped && (spread > 0 || lastSize <= budget.min)) return Math.max(budget.min, ceiling);
+  if (overran && !sloped && (varied || lastSize <= budget.min)) return Math.max(budget.min, ceiling);
   const room = budget.budgetMs - fixed;
   // (The fit carries rounding error: a whole count must not fall to the one below.)
   const fit = Math.floor((room >= budget.budgetMs / 2 ? room : fixed) / perEntry + 1e-6);
   return Math.max(budget.min, Math.min(ceiling, fit));
+}
+
+/**
+ * The line through what the steps cost: per entry and fixed (`sloped` when their sizes differ
+ * and the bigger cost more; else the mean cost per entry, fixed part and all). Null with none.
+ */
+export function fitCost(costs: readonly StepCost[]): { perEntry: number; fixed: number; sloped: boolean } | null {
+  const counted = costs.filter((cost) => cost.count > 0);
+  if (counted.length === 0) return null;
+  const meanCount = counted.reduce((sum, cost) => sum + cost.count, 0) / counted.length;
+  const meanMs = counted.reduce((sum, cost) => sum + cost.ms, 0) / counted.length;
+  let spread = 0;
+  let covariance = 0;
+  for (const cost of counted) {
+    spread += (cost.count - meanCount) ** 2;
+    covariance += (cost.count - meanCount) * (cost.ms - meanMs);
+  }
+  if (spread > 0 && covariance > 0) {
+    const perEntry = covariance / spread;
+    return { perEntry, fixed: Math.max(0, meanMs - perEntry * meanCount), sloped: true };
+  }
+  return { perEntry: meanMs / meanCount, fixed: 0, sloped: false };
 }
 
 /** What one step of `inTimedSteps` did. */

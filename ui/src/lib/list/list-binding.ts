@@ -4,7 +4,7 @@
 // and followed by the focus.
 import type { ItemSummary } from "../api/types";
 import { ListModel, screenRows, type ListChange, type Viewport } from "./list-model";
-import { inTimedSteps, type StepBudget } from "../stepped-growth";
+import { fitCost, inTimedSteps, type StepBudget, type StepCost } from "../stepped-growth";
 import { ListView } from "./list-view";
 
 // One step per frame, each sized to what the last ones cost, down to a single row: typing is
@@ -12,19 +12,20 @@ import { ListView } from "./list-view";
 // 200 frames (50 rows a step at 10,000, which either engine builds within the budget).
 const STEP_BUDGET: StepBudget = { budgetMs: 50, start: 100, min: 1, max: 2000, turns: 200 };
 
-// The fewest rows a step must hide to measure what hiding a row costs: fewer, and the step's
-// fixed costs would pass for it.
-const HIDE_SAMPLE = 100;
+// What a narrowing may spend on hiding at once, beyond the fixed cost of any change.
+const HIDE_AT_ONCE_MS = 30;
+// The steps that hid rows that the cost of hiding one is read from.
+const HIDE_SAMPLES = 8;
 
 export class ListBinding {
   private readonly model = new ListModel();
   private readonly view: ListView;
   private stopSteps: (() => void) | null = null;
-  // What hiding a row costs this engine (ms), once a step has measured it. The engines differ
-  // some fiftyfold: one hides every row a narrowing takes out within a frame, the other takes
-  // some 50 us a row, so its narrowings hide the rows about the screen at once and the rest in
-  // steps.
-  private hideCost: number | null = null;
+  // What the steps that only hid rows cost, their style and layout included: a line through
+  // them gives what hiding one more row costs this engine. The engines differ some tenfold: one
+  // hides every row a narrowing takes out within a frame, the other takes some 50 us a row,
+  // so its narrowings hide the rows about the screen at once and the rest in steps.
+  private readonly hideCosts: StepCost[] = [];
   private viewHeight = 0;
   private readonly resize: ResizeObserver | null = null;
   // A selection to bring into view once its row is shown (one hidden by the search waits).
@@ -60,28 +61,36 @@ export class ListBinding {
 
   /** A new list or search. */
   show(items: readonly ItemSummary[], shown: readonly ItemSummary[]): void {
-    const hideAtOnce = this.hideCost === null ? 0 : Math.floor(STEP_BUDGET.budgetMs / this.hideCost);
-    this.applied(this.model.update(items, shown, this.viewport(), hideAtOnce));
+    this.applied(this.model.update(items, shown, this.viewport(), this.hideAtOnce()));
     if (this.stopSteps !== null || this.model.complete) return;
     this.stopSteps = inTimedSteps(STEP_BUDGET, (count) => {
       // Nothing is built during a scroll of the user's: rows built above the view would move it,
       // and the scroll that takes them back would end the user's. The next step holds what is
       // on screen once that scroll has ended (a step that does nothing is no measure of one).
       if (this.view.userScrolling) return { done: 0, more: true, whole: this.model.length };
+      // The rows that go first; all of them in this step where the page hides that many cheaply.
+      const going = this.model.goingIds.size;
+      const change = this.model.step(going > 0 && going <= this.hideAtOnce() ? Math.max(count, going) : count, this.viewport());
       const began = performance.now();
-      const change = this.model.step(count, this.viewport());
       this.applied(change);
-      if (change.hidden.length >= HIDE_SAMPLE && change.done === change.hidden.length) this.learnHideCost(change.hidden.length, began);
+      if (change.hidden.length > 0 && change.done === change.hidden.length) this.learnHideCost(change.hidden.length, began);
       if (!change.more) this.stopSteps = null;
       return { done: change.done, more: change.more, whole: this.model.length };
     });
   }
 
-  // What taking a row out of the layout costs here, from a step that only hid rows: its style
-  // and layout, forced now instead of in the frame, included.
+  // The rows that go that the page can take out of the layout at once, as measured so far.
+  private hideAtOnce(): number {
+    const perRow = fitCost(this.hideCosts)?.perEntry;
+    return perRow === undefined ? 0 : Math.floor(HIDE_AT_ONCE_MS / perRow);
+  }
+
+  // A step that only hid rows: its change, and the style and layout it leaves, forced now
+  // instead of in the frame.
   private learnHideCost(rows: number, began: number): void {
     void this.list.scrollHeight;
-    this.hideCost = (performance.now() - began) / rows;
+    this.hideCosts.push({ count: rows, ms: performance.now() - began });
+    if (this.hideCosts.length > HIDE_SAMPLES) this.hideCosts.shift();
   }
 
   /**
