@@ -5,7 +5,7 @@
 // row. The view owns the selection's mark. The row the model names as the change's anchor
 // stays where it stood on screen, at any scroll offset. A scroll the user starts runs to its
 // end untouched (user-scroll.ts tells it from the view's own).
-import type { ListChange, ListModel, Viewport } from "./list-model";
+import { screenRows, type ListChange, type ListModel, type Viewport } from "./list-model";
 import type { RowGroup } from "./row-groups";
 import { createItemRow, rowOfEvent, setRowSelected, showSummary } from "./item-row";
 import { UserScroll } from "./user-scroll";
@@ -29,6 +29,8 @@ export class ListView {
   // The room below the list's end, and the list's own bottom padding that it adds to.
   #room = 0;
   #padding: number | null = null;
+  // The rows between the held row and the list's top, laid out whole (see layOutAbove).
+  #laidOut = new Set<HTMLElement>();
   // Rows that go but stay laid out until a later step, out of the accessibility tree meanwhile:
   // the boxes whose laid-out rows all go, and the rows that go in boxes that keep a row.
   readonly #mutedBoxes = new Set<HTMLElement>();
@@ -129,6 +131,10 @@ export class ListView {
     const row = this.rows.get(id);
     this.#held = row === undefined || row.hidden ? null : { row, top: row.getBoundingClientRect().top };
     this.#userScroll.wrote();
+    if (this.#held !== null) {
+      this.layOutAbove(this.#held.row, this.#held.top - this.list.getBoundingClientRect().top);
+      this.keepHeld();
+    }
   }
 
   /** Makes the page match `change`, keeping the focus and the anchor row where they were. */
@@ -136,7 +142,11 @@ export class ListView {
     const active = document.activeElement;
     const focused = active instanceof HTMLElement && this.list.contains(active) ? active.dataset.id : undefined;
     const anchor = change.anchor === null ? undefined : this.rows.get(change.anchor);
-    const anchorTop = anchor === undefined || anchor.hidden ? undefined : anchor.getBoundingClientRect().top;
+    // Where the row held last stands, not where it stands now: a size the engine took after the
+    // hold's last look (see layOutAbove) is no move of the user's.
+    const held = this.#held !== null && this.#held.row === anchor ? this.#held.top : undefined;
+    const anchorTop = anchor === undefined || anchor.hidden ? undefined : held ?? anchor.getBoundingClientRect().top;
+    const listTop = anchorTop === undefined ? 0 : this.list.getBoundingClientRect().top;
 
     const touched = new Set<number>();
     // A box that loses every row leaves the page with them in one change, not one a row: an
@@ -190,6 +200,7 @@ export class ListView {
     } else if (anchor !== undefined && anchorTop !== undefined && anchor.isConnected && !anchor.hidden) {
       // Rows built or shown above it push it down: the scroll takes it back (down to the top).
       this.#held = { row: anchor, top: anchorTop };
+      this.layOutAbove(anchor, anchorTop - listTop);
       this.keepHeld();
     }
     // While rows that go are still in view, the page hides them before the wheel or a touch
@@ -320,6 +331,32 @@ export class ListView {
       while (box !== null && box.hidden) box = box.nextElementSibling as HTMLElement | null;
       if (box === null) return null;
       next = box.firstElementChild as HTMLElement | null;
+    }
+  }
+
+  // WebKitGTK gives a row that comes on screen its own height in place of the estimate only
+  // after the frame's resize observers, in the layout it paints: rows above the held row would
+  // move it in that frame, too late for the hold. The shown rows that can stand between it and
+  // the list's top (`below` it) are laid out whole before the hold measures, until the next hold.
+  private layOutAbove(row: HTMLElement, below: number): void {
+    const rows = new Set<HTMLElement>();
+    let count = screenRows(below);
+    for (let above = this.previousShown(row); above !== null && count > 0; above = this.previousShown(above), count--) rows.add(above);
+    for (const former of this.#laidOut) if (!rows.has(former)) former.style.contentVisibility = "";
+    for (const above of rows) if (!this.#laidOut.has(above)) above.style.contentVisibility = "visible";
+    this.#laidOut = rows;
+  }
+
+  private previousShown(row: HTMLElement): HTMLElement | null {
+    let previous = row.previousElementSibling as HTMLElement | null;
+    let box = row.parentElement;
+    for (;;) {
+      while (previous !== null && previous.hidden) previous = previous.previousElementSibling as HTMLElement | null;
+      if (previous !== null) return previous;
+      box = box?.previousElementSibling as HTMLElement | null;
+      while (box !== null && (box.hidden || !box.classList.contains("row-group"))) box = box.previousElementSibling as HTMLElement | null;
+      if (box === null) return null;
+      previous = box.lastElementChild as HTMLElement | null;
     }
   }
 
