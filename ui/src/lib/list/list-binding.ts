@@ -16,6 +16,8 @@ const STEP_BUDGET: StepBudget = { budgetMs: 50, start: 100, min: 1, max: 2000, t
 const HIDE_AT_ONCE_MS = 30;
 // The steps that hid rows that the cost of hiding one is read from.
 const HIDE_SAMPLES = 8;
+// The most rows a step hides to learn that cost: some 20 ms in the engine that hides slowly.
+const HIDE_PROBE_MAX = 400;
 
 export class ListBinding {
   private readonly model = new ListModel();
@@ -68,15 +70,25 @@ export class ListBinding {
       // and the scroll that takes them back would end the user's. The next step holds what is
       // on screen once that scroll has ended (a step that does nothing is no measure of one).
       if (this.view.userScrolling) return { done: 0, more: true, whole: this.model.length };
-      // The rows that go first; all of them in this step where the page hides that many cheaply.
-      const going = this.model.goingIds.size;
-      const change = this.model.step(going > 0 && going <= this.hideAtOnce() ? Math.max(count, going) : count, this.viewport());
+      const change = this.model.step(this.stepSize(count), this.viewport());
       const began = performance.now();
       this.applied(change);
       if (change.hidden.length > 0 && change.done === change.hidden.length) this.learnHideCost(change.hidden.length, began);
       if (!change.more) this.stopSteps = null;
       return { done: change.done, more: change.more, whole: this.model.length };
     });
+  }
+
+  // The rows that go come first: all of them in this step where the page hides that many
+  // cheaply; until that is known, a step four times the last that hid rows, so that two steps
+  // of different sizes part the cost of a row from the step's own.
+  private stepSize(count: number): number {
+    const going = this.model.goingIds.size;
+    if (going === 0) return count;
+    if (going <= this.hideAtOnce()) return Math.max(count, going);
+    const fit = fitCost(this.hideCosts);
+    const last = this.hideCosts.at(-1);
+    return fit !== null && !fit.sloped && last !== undefined ? Math.max(count, Math.min(HIDE_PROBE_MAX, 4 * last.count)) : count;
   }
 
   // The rows that go that the page can take out of the layout at once, as measured so far.
