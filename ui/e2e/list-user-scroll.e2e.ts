@@ -107,6 +107,8 @@ test.describe("a scroll the user starts during a build runs its course", () => {
       await page.evaluate(() => window.dispatchEvent(new Event("watch-start")));
       await road.clear(page);
       await road.scroll(page);
+      await cpu.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      await cpu.detach();
       await narrowedSettled(page, all.length);
       const seen: Frame[] = await page.evaluate(stopWatchingFrames);
       const atStart: ScrollStart = await page.evaluate(() => (window as unknown as { scrollStart: ScrollStart }).scrollStart);
@@ -220,13 +222,19 @@ test.describe("a scroll the user starts as a search hides thousands of rows show
         window.addEventListener(type, note, true);
       }, road.startOn);
       // Typed in one go, and the scroll right after: the page's own round trips would let the
-      // steps hide the rows first. The focus stays where the user left it.
+      // steps hide the rows first. The focus stays where the user left it. The engine slowed to
+      // what hiding rows costs where it is dear: here the page would hide them all within the
+      // first steps, before the scroll's first event.
+      const cpu = await page.context().newCDPSession(page);
+      await cpu.send("Emulation.setCPUThrottlingRate", { rate: 4 });
       await page.evaluate((query) => {
         const input = document.querySelector<HTMLInputElement>('input[placeholder^="Search vault"]')!;
         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, query);
         input.dispatchEvent(new Event("input", { bubbles: true }));
       }, road.query);
       await road.scroll(page);
+      await cpu.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      await cpu.detach();
       await narrowedSettled(page, all.length);
       const seen: Frame[] = await page.evaluate(stopWatchingFrames);
       const final = await page.locator(".item-row:not([hidden])").evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.id!));
