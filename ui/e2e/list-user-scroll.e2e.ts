@@ -107,8 +107,6 @@ test.describe("a scroll the user starts during a build runs its course", () => {
       await page.evaluate(() => window.dispatchEvent(new Event("watch-start")));
       await road.clear(page);
       await road.scroll(page);
-      await cpu.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-      await cpu.detach();
       await narrowedSettled(page, all.length);
       const seen: Frame[] = await page.evaluate(stopWatchingFrames);
       const atStart: ScrollStart = await page.evaluate(() => (window as unknown as { scrollStart: ScrollStart }).scrollStart);
