@@ -322,15 +322,25 @@ export class ListView {
   }
 
   private nextShown(row: HTMLElement): HTMLElement | null {
-    let next = row.nextElementSibling as HTMLElement | null;
-    let box = row.parentElement;
+    return this.shownBeside(row, "next");
+  }
+
+  private previousShown(row: HTMLElement): HTMLElement | null {
+    return this.shownBeside(row, "previous");
+  }
+
+  // The shown row next to `row` that way, across the group boxes (the list's empty text is none).
+  private shownBeside(row: HTMLElement, way: "next" | "previous"): HTMLElement | null {
+    const step = (element: Element | null) => (way === "next" ? element?.nextElementSibling : element?.previousElementSibling) ?? null;
+    let beside = step(row) as HTMLElement | null;
+    let box: Element | null = row.parentElement;
     for (;;) {
-      while (next !== null && next.hidden) next = next.nextElementSibling as HTMLElement | null;
-      if (next !== null) return next;
-      box = box?.nextElementSibling as HTMLElement | null;
-      while (box !== null && box.hidden) box = box.nextElementSibling as HTMLElement | null;
+      while (beside !== null && beside.hidden) beside = step(beside) as HTMLElement | null;
+      if (beside !== null) return beside;
+      box = step(box);
+      while (box !== null && ((box as HTMLElement).hidden || !box.classList.contains("row-group"))) box = step(box);
       if (box === null) return null;
-      next = box.firstElementChild as HTMLElement | null;
+      beside = (way === "next" ? box.firstElementChild : box.lastElementChild) as HTMLElement | null;
     }
   }
 
@@ -347,18 +357,6 @@ export class ListView {
     this.#laidOut = rows;
   }
 
-  private previousShown(row: HTMLElement): HTMLElement | null {
-    let previous = row.previousElementSibling as HTMLElement | null;
-    let box = row.parentElement;
-    for (;;) {
-      while (previous !== null && previous.hidden) previous = previous.previousElementSibling as HTMLElement | null;
-      if (previous !== null) return previous;
-      box = box?.previousElementSibling as HTMLElement | null;
-      while (box !== null && (box.hidden || !box.classList.contains("row-group"))) box = box.previousElementSibling as HTMLElement | null;
-      if (box === null) return null;
-      previous = box.lastElementChild as HTMLElement | null;
-    }
-  }
 
   private keepHeld(): void {
     const held = this.#held;
