@@ -12,8 +12,11 @@ import { ListView } from "./list-view";
 // 200 frames (50 rows a step at 10,000, which either engine builds within the budget).
 const STEP_BUDGET: StepBudget = { budgetMs: 50, start: 100, min: 1, max: 2000, turns: 200 };
 
-// What a narrowing may spend on hiding at once, beyond the fixed cost of any change.
+// What hiding rows at once may add to a change's fixed cost, in a keystroke's frame or a step's.
 const HIDE_AT_ONCE_MS = 30;
+// What hiding a row may cost for a narrowing to hide many at once: Chromium takes some 3.5 us,
+// WebKitGTK 20-50 (where its narrowings keep to the steps).
+const CHEAP_ROW_MS = 0.01;
 // The steps that hid rows that the cost of hiding one is read from.
 const HIDE_SAMPLES = 8;
 // The most rows a step hides to learn that cost: some 20 ms in the engine that hides slowly.
@@ -91,10 +94,12 @@ export class ListBinding {
     return fit !== null && !fit.sloped && last !== undefined ? Math.max(count, Math.min(HIDE_PROBE_MAX, 4 * last.count)) : count;
   }
 
-  // The rows that go that the page can take out of the layout at once, as measured so far.
+  // The rows that go that the page can take out of the layout at once, as measured so far;
+  // none where a row costs more than a few microseconds, since such a frame's rendering grows
+  // with them too, past what the script sees.
   private hideAtOnce(): number {
     const perRow = fitCost(this.hideCosts)?.perEntry;
-    return perRow === undefined ? 0 : Math.floor(HIDE_AT_ONCE_MS / perRow);
+    return perRow === undefined || perRow > CHEAP_ROW_MS ? 0 : Math.floor(HIDE_AT_ONCE_MS / perRow);
   }
 
   // A step that only hid rows: its change, and the style and layout it leaves, forced now
