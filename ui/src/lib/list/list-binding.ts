@@ -88,8 +88,8 @@ export class ListBinding {
   private stepSize(count: number): number {
     const going = this.model.goingIds.size;
     if (going === 0) return count;
-    if (going <= this.hideAtOnce()) return Math.max(count, going);
     const fit = fitCost(this.hideCosts);
+    if (going <= this.hideAtOnce(fit)) return Math.max(count, going);
     const last = this.hideCosts.at(-1);
     return fit !== null && !fit.sloped && last !== undefined ? Math.max(count, Math.min(HIDE_PROBE_MAX, 4 * last.count)) : count;
   }
@@ -97,8 +97,8 @@ export class ListBinding {
   // The rows that go that the page can take out of the layout at once, as measured so far;
   // none where a row costs more than a few microseconds, since such a frame's rendering grows
   // with them too, past what the script sees.
-  private hideAtOnce(): number {
-    const perRow = fitCost(this.hideCosts)?.perEntry;
+  private hideAtOnce(fit = fitCost(this.hideCosts)): number {
+    const perRow = fit?.perEntry;
     return perRow === undefined || perRow > CHEAP_ROW_MS ? 0 : Math.floor(HIDE_AT_ONCE_MS / perRow);
   }
 
@@ -151,8 +151,8 @@ export class ListBinding {
     if (pending !== null && change !== null) {
       this.pendingScroll = null;
       if (change.done > 0) this.view.apply(change);
-      if (this.model.isFirstShown(pending)) this.showEnd(pending, "first");
-      else if (this.model.isLastShown(pending)) this.showEnd(pending, "last");
+      if (this.model.shownEnd("first") === pending) this.showEnd(pending, "first");
+      else if (this.model.shownEnd("last") === pending) this.showEnd(pending, "last");
       else {
         this.view.row(pending)?.scrollIntoView?.({ block: "nearest" });
         this.view.hold(pending);

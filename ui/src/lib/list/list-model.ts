@@ -244,16 +244,6 @@ export class ListModel {
     return this.position.has(id);
   }
 
-  /** Whether the row is the first of the shown ones. */
-  isFirstShown(id: string): boolean {
-    return this.shown.length > 0 && this.shown[0].id === id;
-  }
-
-  /** Whether the row is the last of the shown ones. */
-  isLastShown(id: string): boolean {
-    return this.shown.length > 0 && (this.shown.at(-1) as ItemSummary).id === id;
-  }
-
   /** The first or the last shown row, if any. */
   shownEnd(end: "first" | "last"): string | null {
     return (end === "first" ? this.shown[0] : this.shown.at(-1))?.id ?? null;
